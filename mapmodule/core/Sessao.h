@@ -27,12 +27,28 @@ struct CorRGB {
     int r = 0, g = 0, b = 0;
 };
 
+inline constexpr int kClassesPadrao = 15;
+inline constexpr int kClassesAbsolutas = 25;
+
 struct EscalaPadrao {
-    std::array<double, 15> NiveisPadrao{};
-    std::array<double, 15> RaiosPadrao{};
+    std::array<double, kClassesPadrao> NiveisPadrao{};
+    std::array<double, kClassesPadrao> RaiosPadrao{};
     double EscMaximo = 0, EscMinimo = 0, EscCentral = 0, EscIncremento = 0;
     bool EscPersonalizada = false;
-    double CentralPersonalizada = 0, IncrementoPersonalizado = 0;
+    // Texts of the custom-scale edits (maximum, minimum, centre, step): read
+    // when EscPersonalizada is set, rewritten by every MontaEscalaPadrao.
+    std::string edtEscAxialMax = "52,00";
+    std::string edtEscAxialMin = "35,00";
+    std::string edtEscAxialCen = "43,50";
+    std::string edtEscAxialInc = "1.36";
+};
+
+// Threshold slider: integer positions in half dioptres, and the smallest and
+// largest ring power it starts from. Min/Max/Position keep their values from
+// one drawing of the pages to the next, as a slider control would.
+struct SliderLimiar {
+    double MinLimiar = 1000, MaxLimiar = 0;
+    int Min = 0, Max = 10, Position = 0;
 };
 
 struct Sessao {
@@ -54,8 +70,13 @@ struct Sessao {
 
     // Colour scales.
     EscalaPadrao Escala;
+    std::array<CorRGB, kClassesPadrao> PaletaPadrao{};
+    std::array<CorRGB, kClassesAbsolutas> PaletaAbsoluta{};
+    std::array<double, kClassesAbsolutas> NiveisAbsolutos{};
+    std::array<double, kClassesAbsolutas> RaiosAbsolutos{};
     int ClassePadraoAtual = 0;
     int ClasseAbsolutaAtual = 0;
+    SliderLimiar Limiar;
 
     // Keratometry and indices: added by their own headers' structs below
     // as they are built.
