@@ -1,0 +1,50 @@
+// Settings files as operators know them from Windows: sections and keys are
+// found whatever their letter case, a value is the text after "=" as it
+// stands (a path with a comma is a path, not a list), and writing one key
+// keeps every other key and the comments. Files are UTF-8.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vk {
+
+class ArquivoIni {
+public:
+    explicit ArquivoIni(std::filesystem::path arquivo);
+    ~ArquivoIni();
+    ArquivoIni(const ArquivoIni &) = delete;
+    ArquivoIni &operator=(const ArquivoIni &) = delete;
+
+    const std::filesystem::path &arquivo() const { return arquivo_; }
+    bool existe() const;
+
+    // The value as written, or nothing when the section or key is absent.
+    std::optional<std::string> le(const std::string &secao, const std::string &chave) const;
+    std::string leTexto(const std::string &secao, const std::string &chave, const std::string &padrao = {}) const;
+    // A value that is absent or is not a whole number (in full) reads as the default.
+    int leInteiro(const std::string &secao, const std::string &chave, int padrao = 0) const;
+    // Decimal with "." only: "1,05" is not a number and reads as the default.
+    double leReal(const std::string &secao, const std::string &chave, double padrao = 0) const;
+
+    // Writes the key at once into the file (created when missing). The file
+    // is replaced through a temporary file in the same folder, so a failure
+    // leaves the old one intact. False when the file could not be written.
+    bool escreve(const std::string &secao, const std::string &chave, const std::string &valor);
+    bool escreveInteiro(const std::string &secao, const std::string &chave, int valor);
+
+private:
+    struct Dados;
+    void recarrega() const;
+
+    std::filesystem::path arquivo_;
+    std::unique_ptr<Dados> dados_;
+};
+
+// Whole-text conversions with the program's conventions ("." decimal).
+std::optional<int> converteInteiro(const std::string &texto);
+std::optional<double> converteReal(const std::string &texto);
+
+}  // namespace vk

@@ -1,0 +1,55 @@
+#include "JanelaAjuda.h"
+
+#include <QDesktopServices>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace vk {
+
+JanelaAjuda::JanelaAjuda(QWidget *pai) : QWidget(pai, Qt::Window), texto_(new QTextBrowser(this))
+{
+    setObjectName(QStringLiteral("JanelaAjuda"));
+    setWindowTitle(QStringLiteral("Ajuda - Topógrafo de Córnea"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(640, 520);
+
+    auto *barra = new QToolBar(this);
+    barra->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *conteudo = barra->addAction(QStringLiteral("Conteúdo"));
+    auto *voltar = barra->addAction(QStringLiteral("Voltar"));
+    auto *avancar = barra->addAction(QStringLiteral("Avançar"));
+    auto *fechar = barra->addAction(QStringLiteral("Fechar"));
+    voltar->setEnabled(false);
+    avancar->setEnabled(false);
+
+    texto_->setObjectName(QStringLiteral("txtAjuda"));
+    texto_->setOpenLinks(true);
+    texto_->setOpenExternalLinks(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(barra);
+    layout->addWidget(texto_);
+
+    connect(conteudo, &QAction::triggered, this, [this] { texto_->setSource(conteudo_); });
+    connect(voltar, &QAction::triggered, texto_, &QTextBrowser::backward);
+    connect(avancar, &QAction::triggered, texto_, &QTextBrowser::forward);
+    connect(fechar, &QAction::triggered, this, &QWidget::close);
+    connect(texto_, &QTextBrowser::backwardAvailable, voltar, &QAction::setEnabled);
+    connect(texto_, &QTextBrowser::forwardAvailable, avancar, &QAction::setEnabled);
+}
+
+void JanelaAjuda::mostraPagina(const QUrl &pagina, const QUrl &conteudo)
+{
+    conteudo_ = conteudo;
+    texto_->setSource(pagina);
+}
+
+QUrl JanelaAjuda::paginaAtual() const
+{
+    return texto_->source();
+}
+
+}  // namespace vk
