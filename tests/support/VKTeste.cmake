@@ -13,6 +13,17 @@ set(VK_TESTE_AMBIENTE
 
 function(vk_teste nome)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  # Several people work in one tree: a test whose source is not written yet
+  # is left out with a warning instead of breaking everyone's configure.
+  foreach(fonte ${T_SOURCES})
+    if(NOT IS_ABSOLUTE ${fonte})
+      set(fonte ${CMAKE_CURRENT_SOURCE_DIR}/${fonte})
+    endif()
+    if(NOT EXISTS ${fonte})
+      message(WARNING "Teste ${nome} ignorado: falta ${fonte}")
+      return()
+    endif()
+  endforeach()
   add_executable(${nome} ${T_SOURCES})
   target_link_libraries(${nome} PRIVATE vkteste_main ${T_LIBS})
   target_compile_definitions(${nome} PRIVATE VK_FONTE_TESTES="${CMAKE_CURRENT_SOURCE_DIR}")
