@@ -198,6 +198,16 @@ std::optional<ErroExame> GravaExame(const fs::path &arquivo, const TExame &exame
     return GravaLinhasExame(arquivo, LinhasDoExame(exame));
 }
 
+LinhasExame DecodificaLinhasExame(const std::string &bytes)
+{
+    std::vector<std::string> brutas = divideLinhas(bytes);
+    EmbaralhaLinhas(brutas);
+    LinhasExame linhas;
+    linhas.reserve(brutas.size());
+    for (const auto &b : brutas) linhas.push_back(DeWindows1252(b));
+    return linhas;
+}
+
 std::optional<ErroExame> LeCabecalhoExame(const fs::path &arquivo, LinhasExame &linhas)
 {
     const std::string nome = arquivo.string();
@@ -207,10 +217,7 @@ std::optional<ErroExame> LeCabecalhoExame(const fs::path &arquivo, LinhasExame &
     std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
     if (entrada.bad()) return erro(nome, 0, "falha de leitura");
 
-    std::vector<std::string> brutas = divideLinhas(bytes);
-    EmbaralhaLinhas(brutas);
-    linhas.reserve(brutas.size());
-    for (const auto &b : brutas) linhas.push_back(DeWindows1252(b));
+    linhas = DecodificaLinhasExame(bytes);
     if (linhas.size() < static_cast<size_t>(kLinhasCabecalho))
         return erro(nome, static_cast<int>(linhas.size()) + 1,
                     "o arquivo termina antes do fim do cabeçalho (esperadas 9 linhas de cabeçalho)");

@@ -69,6 +69,9 @@ std::optional<ErroExame> GravaLinhasExame(const std::filesystem::path &arquivo, 
 // checked to exist; the caller builds DadosPac with MontaDadosPac().
 std::optional<ErroExame> LeCabecalhoExame(const std::filesystem::path &arquivo, LinhasExame &linhas);
 
+// The plain lines of an exam file's bytes (the loader behind LeCabecalhoExame).
+LinhasExame DecodificaLinhasExame(const std::string &bytes);
+
 // Reads centre, matrices, pupil box and MatAng from loaded lines (line 10
 // on, with or without the pupil box). `arquivo` only names the file in errors.
 std::optional<ErroExame> LeCorpoExame(const LinhasExame &linhas, TExame &exame, const std::string &arquivo = {});
