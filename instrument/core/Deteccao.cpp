@@ -1,0 +1,364 @@
+#include "Deteccao.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace vk::instrumento {
+
+namespace {
+
+constexpr double kPasso = 0.5;           // profile sampling, px
+constexpr int kJanela = 12;              // ring height envelope, +-6 px in samples
+constexpr int kJanelaFundo = 10;         // background opening, +-5 px: wider than a ring
+constexpr double kContrasteMinimo = 40;  // grey levels between ring and gap
+constexpr double kRaioMaximo = 300;
+
+struct Plano {
+    int l, a;
+    std::vector<float> v;
+    float at(int x, int y) const { return v[static_cast<size_t>(y) * l + x]; }
+    double amostra(double x, double y) const
+    {
+        const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+        const double fx = x - x0, fy = y - y0;
+        const float *p = v.data() + static_cast<size_t>(y0) * l + x0;
+        return (p[0] * (1 - fx) + p[1] * fx) * (1 - fy) + (p[l] * (1 - fx) + p[l + 1] * fx) * fy;
+    }
+};
+
+struct Borda {
+    double r;
+    bool subida;
+};
+
+struct Perfil {
+    std::vector<float> valores;
+    std::vector<Borda> bordas;
+};
+
+// Samples the picture from (cx, cy) along (dx, dy) until the border.
+void Amostra(const Plano &p, double cx, double cy, double dx, double dy, std::vector<float> &saida)
+{
+    saida.clear();
+    for (double r = 0; r <= kRaioMaximo; r += kPasso) {
+        const double x = cx + r * dx, y = cy + r * dy;
+        if (x < 0 || y < 0 || x >= p.l - 1 || y >= p.a - 1) break;
+        saida.push_back(static_cast<float>(p.amostra(x, y)));
+    }
+}
+
+// Running minimum or maximum over +-raio samples.
+void Filtro(const std::vector<float> &v, int raio, bool maximo, std::vector<float> &saida)
+{
+    const int n = static_cast<int>(v.size());
+    saida.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const int a = std::max(0, i - raio), b = std::min(n - 1, i + raio);
+        float x = v[a];
+        for (int k = a + 1; k <= b; ++k) x = maximo ? std::max(x, v[k]) : std::min(x, v[k]);
+        saida[i] = x;
+    }
+}
+
+// Edges of the bright rings along a profile. The rings add light on top of
+// the pupil, the iris and the step between them; a grey opening wider than
+// a ring (erosion, then dilation) keeps that background, steps included,
+// and drops the rings. Edges are where the remaining ring signal crosses
+// half its local height. The list starts at the first edge and ends where
+// the ring contrast ends.
+void Bordas(Perfil &perfil)
+{
+    const auto &v = perfil.valores;
+    const int n = static_cast<int>(v.size());
+    perfil.bordas.clear();
+    std::vector<float> erodido, fundo, sinal(n), altura;
+    Filtro(v, kJanelaFundo, false, erodido);
+    Filtro(erodido, kJanelaFundo, true, fundo);
+    for (int i = 0; i < n; ++i) sinal[i] = v[i] - fundo[i];
+    Filtro(sinal, kJanela, true, altura);
+    for (int i = 0; i + 1 < n; ++i) {
+        const bool valido = altura[i] >= kContrasteMinimo && altura[i + 1] >= kContrasteMinimo;
+        if (!valido) {
+            if (!perfil.bordas.empty()) return;
+            continue;
+        }
+        const double d0 = sinal[i] - altura[i] / 2, d1 = sinal[i + 1] - altura[i + 1] / 2;
+        if ((d0 < 0) == (d1 < 0)) continue;
+        const double f = d0 / (d0 - d1);
+        perfil.bordas.push_back({(i + f) * kPasso, d1 > d0});
+    }
+}
+
+struct Circulo {
+    double cx = 0, cy = 0, r = 0, rms = 1e9;
+};
+
+Circulo AjustaCirculo(const std::vector<std::array<double, 2>> &pts)
+{
+    Circulo c;
+    if (pts.size() < 8) return c;
+    // Kasa fit: x^2 + y^2 + D x + E y + F = 0, centred for conditioning.
+    double mx = 0, my = 0;
+    for (const auto &p : pts) mx += p[0], my += p[1];
+    mx /= pts.size();
+    my /= pts.size();
+    double sxx = 0, sxy = 0, syy = 0, sx = 0, sy = 0, sxz = 0, syz = 0, sz = 0;
+    for (const auto &p : pts) {
+        const double x = p[0] - mx, y = p[1] - my, z = x * x + y * y;
+        sxx += x * x, sxy += x * y, syy += y * y, sx += x, sy += y, sxz += x * z, syz += y * z, sz += z;
+    }
+    const double n = static_cast<double>(pts.size());
+    // Solve [sxx sxy sx; sxy syy sy; sx sy n] [D E F] = -[sxz syz sz].
+    const double m[3][4] = {{sxx, sxy, sx, -sxz}, {sxy, syy, sy, -syz}, {sx, sy, n, -sz}};
+    double a[3][4];
+    std::copy(&m[0][0], &m[0][0] + 12, &a[0][0]);
+    for (int col = 0; col < 3; ++col) {
+        int piv = col;
+        for (int r = col + 1; r < 3; ++r)
+            if (std::abs(a[r][col]) > std::abs(a[piv][col])) piv = r;
+        if (std::abs(a[piv][col]) < 1e-12) return c;
+        for (int k = 0; k < 4; ++k) std::swap(a[col][k], a[piv][k]);
+        for (int r = 0; r < 3; ++r) {
+            if (r == col) continue;
+            const double f = a[r][col] / a[col][col];
+            for (int k = col; k < 4; ++k) a[r][k] -= f * a[col][k];
+        }
+    }
+    const double D = a[0][3] / a[0][0], E = a[1][3] / a[1][1], F = a[2][3] / a[2][2];
+    c.cx = -D / 2 + mx;
+    c.cy = -E / 2 + my;
+    const double r2 = D * D / 4 + E * E / 4 - F;
+    if (r2 <= 0) return c;
+    c.r = std::sqrt(r2);
+    double soma = 0;
+    for (const auto &p : pts) {
+        const double d = std::hypot(p[0] - c.cx, p[1] - c.cy) - c.r;
+        soma += d * d;
+    }
+    c.rms = std::sqrt(soma / n);
+    return c;
+}
+
+double Mediana(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    const auto meio = v.begin() + v.size() / 2;
+    std::nth_element(v.begin(), meio, v.end());
+    return *meio;
+}
+
+// A first guess of the centre: the middle of the fine structure (the rings),
+// then the darkest spot near it (the opening of the target).
+bool CentroInicial(const Plano &p, double &cx, double &cy)
+{
+    const int l = p.l, a = p.a;
+    std::vector<double> integral(static_cast<size_t>(l + 1) * (a + 1), 0.0);
+    for (int y = 0; y < a; ++y) {
+        double linha = 0;
+        for (int x = 0; x < l; ++x) {
+            linha += p.at(x, y);
+            integral[(y + 1) * (l + 1) + x + 1] = integral[y * (l + 1) + x + 1] + linha;
+        }
+    }
+    const auto media = [&](int x, int y, int raio) {
+        const int x0 = std::max(0, x - raio), y0 = std::max(0, y - raio);
+        const int x1 = std::min(l, x + raio + 1), y1 = std::min(a, y + raio + 1);
+        const double s = integral[y1 * (l + 1) + x1] - integral[y0 * (l + 1) + x1] - integral[y1 * (l + 1) + x0] +
+                         integral[y0 * (l + 1) + x0];
+        return s / ((x1 - x0) * (y1 - y0));
+    };
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 4; y < a - 4; y += 2)
+        for (int x = 4; x < l - 4; x += 2)
+            if (std::abs(p.at(x, y) - media(x, y, 4)) > 30) sx += x, sy += y, n += 1;
+    if (n < 500) return false;
+    cx = sx / n;
+    cy = sy / n;
+    double melhor = 1e9;
+    const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
+    for (int y = std::max(6, y0 - 50); y <= std::min(a - 7, y0 + 50); ++y)
+        for (int x = std::max(6, x0 - 50); x <= std::min(l - 7, x0 + 50); ++x) {
+            const double m = media(x, y, 5);
+            if (m < melhor) melhor = m, cx = x, cy = y;
+        }
+    return true;
+}
+
+std::array<double, 2> Direcao(int linha)
+{
+    const double a = (linha + 1) * std::numbers::pi / 180.0;
+    return {std::cos(a), std::sin(a)};
+}
+
+}  // namespace
+
+std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
+{
+    const auto falha = [&](const char *m) -> std::optional<Deteccao> {
+        if (motivo) *motivo = m;
+        return std::nullopt;
+    };
+    if (imagem.largura != kLargura || imagem.altura != kAltura ||
+        imagem.pixels.size() != static_cast<size_t>(kLargura) * kAltura)
+        return falha("a imagem não tem 640 x 480 pixels");
+
+    Plano p{imagem.largura, imagem.altura, std::vector<float>(imagem.pixels.begin(), imagem.pixels.end())};
+    double cx = 0, cy = 0;
+    if (!CentroInicial(p, cx, cy)) return falha("nenhum padrão de anéis na imagem");
+
+    // Circles through the first two rings' edges, refined from the guess.
+    Circulo primeiro;
+    Perfil perfil;
+    for (int volta = 0; volta < 4; ++volta) {
+        std::array<std::vector<std::array<double, 2>>, 4> pontos;
+        for (int k = 0; k < 120; ++k) {
+            const double a = k * 3 * std::numbers::pi / 180.0;
+            Amostra(p, cx, cy, std::cos(a), std::sin(a), perfil.valores);
+            Bordas(perfil);
+            const auto &b = perfil.bordas;
+            if (b.size() < 4 || !b[0].subida || b[1].subida || !b[2].subida || b[3].subida) continue;
+            for (int e = 0; e < 4; ++e) pontos[e].push_back({cx + b[e].r * std::cos(a), cy + b[e].r * std::sin(a)});
+        }
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int e = 0; e < 4; ++e) {
+            if (pontos[e].size() < 60) continue;
+            const Circulo c = AjustaCirculo(pontos[e]);
+            if (c.rms > 1.0) continue;
+            if (e == 0) primeiro = c;
+            sx += c.cx, sy += c.cy, ++n;
+        }
+        if (n < 2 || primeiro.r <= 0) return falha("o centro do padrão de anéis não foi encontrado");
+        cx = sx / n;
+        cy = sy / n;
+    }
+    if (primeiro.r < 4 || primeiro.r > 80) return falha("o primeiro anel tem tamanho implausível");
+
+    Deteccao d;
+    d.centroX = cx;
+    d.centroY = cy;
+    d.ultimo.fill(-1);
+    std::vector<std::vector<float>> perfis(kMeridianos);
+    std::vector<std::vector<Borda>> bordas(kMeridianos);
+    for (int m = 0; m < kMeridianos; ++m) {
+        const auto dir = Direcao(m);
+        Amostra(p, cx, cy, dir[0], dir[1], perfil.valores);
+        Bordas(perfil);
+        const auto &b = perfil.bordas;
+        int n = 0;
+        for (int j = 0; j < kPontosAnel; ++j) {
+            if (2 * j + 1 >= static_cast<int>(b.size())) break;
+            const Borda &sobe = b[2 * j], &desce = b[2 * j + 1];
+            if (!sobe.subida || desce.subida || desce.r - sobe.r < 1.0) break;
+            const double meio = (sobe.r + desce.r) / 2;
+            if (j == 0 && std::abs(sobe.r - primeiro.r) > 0.3 * primeiro.r) break;
+            if (j >= 2) {
+                const double antes = d.distancia[m][j - 1] - d.distancia[m][j - 2];
+                const double agora = meio - d.distancia[m][j - 1];
+                if (agora < 0.5 * antes || agora > 2.0 * antes) break;
+            }
+            d.distancia[m][j] = meio;
+            n = j + 1;
+        }
+        d.ultimo[m] = n - 1;
+        perfis[m] = perfil.valores;
+        bordas[m] = b;
+    }
+
+    // A ring point far from the same ring on the neighbouring meridians is
+    // not that ring (an eyelash, a reflection, a skipped edge): the meridian
+    // ends before it.
+    for (int j = 0; j < kPontosAnel; ++j) {
+        std::array<int, kMeridianos> novo = d.ultimo;
+        for (int m = 0; m < kMeridianos; ++m) {
+            if (d.ultimo[m] < j) continue;
+            std::vector<double> vizinhos;
+            for (int k = -4; k <= 4; ++k) {
+                const int mm = (m + k + kMeridianos) % kMeridianos;
+                if (k != 0 && d.ultimo[mm] >= j) vizinhos.push_back(d.distancia[mm][j]);
+            }
+            if (vizinhos.size() < 3) {
+                novo[m] = j - 1;
+                continue;
+            }
+            const double med = Mediana(vizinhos);
+            const double periodo = j > 0 ? d.distancia[m][j] - d.distancia[m][j - 1] : d.distancia[m][0];
+            if (std::abs(d.distancia[m][j] - med) > std::max(1.5, 0.25 * periodo)) novo[m] = j - 1;
+        }
+        d.ultimo = novo;
+    }
+    // The innermost rings span few pixels per degree: average them over a
+    // few neighbouring meridians (about 3 px of arc) against pixel noise.
+    const auto bruto = d.distancia;
+    for (int m = 0; m < kMeridianos; ++m)
+        for (int j = 0; j <= d.ultimo[m]; ++j) {
+            const int w = std::min(3, static_cast<int>(50.0 / bruto[m][j]));
+            double soma = 0;
+            int n = 0;
+            for (int k = -w; k <= w; ++k) {
+                const int mm = (m + k + kMeridianos) % kMeridianos;
+                if (d.ultimo[mm] >= j) soma += bruto[mm][j], ++n;
+            }
+            d.distancia[m][j] = soma / n;
+        }
+
+    int bons = 0;
+    for (int m = 0; m < kMeridianos; ++m) {
+        for (int j = d.ultimo[m] + 1; j < kPontosAnel; ++j) d.distancia[m][j] = 0;
+        if (d.ultimo[m] >= 4) ++bons;
+    }
+    if (bons < 270) return falha("anéis insuficientes na imagem");
+
+    // Pupil: the background in the gaps between rings is dark over the
+    // pupil and brighter over the iris.
+    std::vector<double> centrais, externos;
+    for (int m = 0; m < kMeridianos; ++m) {
+        const auto &v = perfis[m];
+        const auto &b = bordas[m];
+        if (d.ultimo[m] < 0 || b.empty()) continue;
+        const int fimDisco = static_cast<int>((b[0].r - 2) / kPasso);
+        for (int i = 4; i < fimDisco; ++i) centrais.push_back(v[i]);
+        for (int g = std::max(0, d.ultimo[m] - 4); g < d.ultimo[m]; ++g) {
+            const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
+            if (i1 > i0) externos.push_back(*std::min_element(v.begin() + i0, v.begin() + i1));
+        }
+    }
+    const double nivelPupila = Mediana(centrais), nivelIris = Mediana(externos);
+    if (nivelIris - nivelPupila >= 20) {
+        const double limiar = (nivelPupila + nivelIris) / 2;
+        std::vector<double> xs, ys;
+        for (int m = 0; m < kMeridianos; ++m) {
+            const auto &v = perfis[m];
+            const auto &b = bordas[m];
+            double rAntes = 0, vAntes = nivelPupila;
+            for (int g = 0; g < d.ultimo[m]; ++g) {
+                const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
+                if (i1 <= i0) break;
+                const double valor = *std::min_element(v.begin() + i0, v.begin() + i1);
+                const double r = (b[2 * g + 1].r + b[2 * g + 2].r) / 2;
+                if (valor > limiar) {
+                    const double rb = rAntes + (r - rAntes) * (limiar - vAntes) / (valor - vAntes);
+                    const auto dir = Direcao(m);
+                    xs.push_back(cx + rb * dir[0]);
+                    ys.push_back(cy + rb * dir[1]);
+                    break;
+                }
+                rAntes = r;
+                vAntes = valor;
+            }
+        }
+        if (xs.size() >= 180) {
+            std::sort(xs.begin(), xs.end());
+            std::sort(ys.begin(), ys.end());
+            const size_t baixo = xs.size() / 50, alto = xs.size() - 1 - xs.size() / 50;
+            d.pupila = {static_cast<int>(std::lround(xs[baixo])), static_cast<int>(std::lround(ys[baixo])),
+                        static_cast<int>(std::lround(xs[alto])), static_cast<int>(std::lround(ys[alto]))};
+            if (d.pupila[0] + d.pupila[1] <= 0) d.pupila = {0, 0, 0, 0};
+        }
+    }
+    return d;
+}
+
+}  // namespace vk::instrumento

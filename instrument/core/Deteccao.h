@@ -1,0 +1,30 @@
+// Ring detection on the frontal picture: ring-pattern centre, up to 17
+// ring points on each of 360 meridians, pupil box.
+#pragma once
+
+#include "Geometria.h"
+#include "Imagem.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace vk::instrumento {
+
+inline constexpr int kMeridianos = 360;
+
+struct Deteccao {
+    double centroX = 0;
+    double centroY = 0;
+    // Distance of ring point j of meridian row m from the centre (px); row
+    // m is data meridian m + 1 degrees, clockwise on screen from +x.
+    std::array<std::array<double, kPontosAnel>, kMeridianos> distancia{};
+    std::array<int, kMeridianos> ultimo{};  // last valid ring point; -1 none
+    std::array<int, 4> pupila{};            // left, top, right, bottom; zeros: none
+};
+
+// Only a 640 x 480 picture with a clear concentric ring pattern yields a
+// result; anything else gives no result and a reason.
+std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo = nullptr);
+
+}  // namespace vk::instrumento

@@ -1,0 +1,53 @@
+// Model corneas: a biconic base (sphere, conicoid or toric) with optional
+// Gaussian protrusions (keratoconus, irregularities), as a height field.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vk::instrumento {
+
+// A Gaussian protrusion towards the camera: `altura` mm at its peak,
+// standard deviation `largura` mm, centred at (x, y) mm in the world frame
+// (x right, y up in the frontal image; so y < 0 is inferior).
+struct Bossa {
+    double altura = 0;
+    double largura = 1;
+    double x = 0;
+    double y = 0;
+};
+
+struct Superficie {
+    double raio1 = 7.8;   // mm, along the meridian at `eixo`
+    double raio2 = 7.8;   // mm, along the perpendicular meridian
+    double eixo = 0;      // displayed degrees, counter-clockwise from +x
+    double asfericidade = 0;  // conic constant Q (0 sphere, < 0 prolate)
+    std::vector<Bossa> bossas;
+
+    // Depth behind the apex plane (mm) at (x, y) and its gradient; false
+    // where the surface does not exist (outside a conicoid's domain).
+    bool sagita(double x, double y, double &s, double &sx, double &sy) const;
+};
+
+// Everything the virtual instrument images: the cornea, where it sits
+// (decentration in mm), and the camera's imperfections.
+struct Cena {
+    Superficie superficie;
+    double descentracaoX = 0;
+    double descentracaoY = 0;
+    double raioPupila = 1.75;
+    double desfoque = 0.7;  // Gaussian sigma in pixels
+    double ruido = 2.0;     // Gaussian sigma in grey levels
+    unsigned semente = 1;
+};
+
+// Parses "esfera:R", "conica:R,Q", "torica:R1,R2,eixo",
+// "ceratocone:R,altura,largura,x,y", optionally followed by
+// "+bossa:altura,largura,x,y" and "+desc:dx,dy" parts. Numbers use ".".
+std::optional<Cena> InterpretaSuperficie(const std::string &texto, std::string *erro = nullptr);
+
+// A readable one-line description ("Esfera R 7.80 mm", ...).
+std::string DescreveSuperficie(const Superficie &s);
+
+}  // namespace vk::instrumento
