@@ -30,6 +30,8 @@ int UltimoAnel(const Sessao &s, int linha)
     return std::min(s.MatAng[linha], VK_PONTOS_ANEL - 1);
 }
 
+void MontaNiveisPadrao(Sessao &sessao, bool semRaios);
+
 }  // namespace
 
 void MontaPaletas(Sessao &sessao)
@@ -50,6 +52,15 @@ bool TemValoresAnel(const Sessao &sessao)
 }
 
 void MontaEscalaPadrao(Sessao &sessao, bool semRaios)
+{
+    MontaPaletas(sessao);
+    MontaNiveisPadrao(sessao, semRaios);
+    MontaPaletas(sessao);
+}
+
+namespace {
+
+void MontaNiveisPadrao(Sessao &sessao, bool semRaios)
 {
     EscalaPadrao &e = sessao.Escala;
     double maximo = 0, minimo = 1000, soma = 0;
@@ -90,6 +101,8 @@ void MontaEscalaPadrao(Sessao &sessao, bool semRaios)
         if (!semRaios && e.NiveisPadrao[i] != 0) e.RaiosPadrao[i] = kConstanteCeratometrica / e.NiveisPadrao[i];
     }
 }
+
+}  // namespace
 
 int ClasseNosNiveis(const double *niveis, int n, double v)
 {

@@ -19,6 +19,8 @@ void MontaPaletas(Sessao &sessao);
 // Builds NiveisPadrao (and RaiosPadrao unless semRaios) and the automatic
 // statistics from the session's MatAnel1 and MatAng, and rewrites the four
 // custom-scale edit texts. With EscPersonalizada the edits give the values.
+// The palettes are always rebuilt around it (MontaPaletas before and after),
+// so a caller never draws with a scale but without colours.
 void MontaEscalaPadrao(Sessao &sessao, bool semRaios = false);
 
 // Class 1..n of v on ascending levels L[0..n-1]: below L[1] is 1, L[k-1] <= v
