@@ -5,6 +5,7 @@
 #include "vkmodulo.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,47 @@ struct SliderLimiar {
     int Min = 0, Max = 10, Position = 0;
 };
 
+// ---- Keratometry and indices ----------------------------------------------
+inline constexpr int kZonas = 3;
+inline constexpr double kRaiosZona[kZonas] = {1.5, 2.5, 3.5};  // mm
+inline constexpr const char *kTextosZona[kZonas] = {"3", "5", "7"};
+inline constexpr const char *kDadosInsuficientes = "Dados Insuficiente";
+
+// One zone's keratometry; Valido is false when the zone had too little data
+// (its labels then read "Dados Insuficiente" and no axis is drawn).
+struct ResultadoCeratometria {
+    double KCurvo = 0, KPlano = 0;
+    double RaioCurvo = 0, RaioPlano = 0;
+    double DeltaDioptria = 0, DeltaRaio = 0;
+    int EixoCurvo = 0, EixoPlano = 0;
+    bool Valido = false;
+};
+
+// Texts of lblMaisCurvo, lblMaisPlano and lblDif (or their 2 / 3 variants).
+struct RotulosZona {
+    std::string MaisCurvo, MaisPlano, Dif;
+};
+
+// Texts of lblDiopCentral, lblRaioCentral and lblMaiorDioptria.
+struct TextosCentrais {
+    std::string DiopCentral, RaioCentral, MaiorDioptria;
+};
+
+struct ResultadoIndices {
+    bool Calculado = false;
+    std::int16_t PrimeiroMeridiano = 0, SegundoMeridiano = 0;
+    double IS = 0;
+    std::uint8_t CONF = 0;
+    std::uint8_t SRAX = 0;
+    double KISA = 0;
+    double K = 0;  // central power the KISA used
+};
+
+enum class Modulo { Axial, Tangencial };
+
 struct Sessao {
+    Modulo ModuloMapa = Modulo::Axial;
+
     // Copies of the call's arguments.
     TMatrizAngAnel MatAnel1{};
     TMatrizAngAnel MatAnel2{};
@@ -66,7 +107,7 @@ struct Sessao {
     TabelaPolar Tabela{};
     double GradeSuperficie[kGrade][kGrade]{};
     double MaiorDioptria = 0;
-    int MeridianosInvalidos = 0;  // meridians left unwritten (equal knot distances)
+    int MeridianosInvalidos = 0;  // meridians left unwritten: unusable knot distances
 
     // Colour scales.
     EscalaPadrao Escala;
@@ -78,8 +119,14 @@ struct Sessao {
     int ClasseAbsolutaAtual = 0;
     SliderLimiar Limiar;
 
-    // Keratometry and indices: added by their own headers' structs below
-    // as they are built.
+    // Keratometry: the 3, 5 and 7 mm zones in this order.
+    std::array<ResultadoCeratometria, kZonas> Ceratometria{};
+    std::array<RotulosZona, kZonas> Rotulos{};
+    std::string Aviso;  // lblAviso: which keratometry the labels show
+    TextosCentrais Centrais;
+
+    // Keratoconus indices (axial module only).
+    ResultadoIndices Indices;
 };
 
 }  // namespace vk::mapa

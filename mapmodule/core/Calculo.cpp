@@ -1,0 +1,72 @@
+#include "Calculo.h"
+
+#include "Ceratometria.h"
+#include "Curvatura.h"
+#include "Escalas.h"
+#include "Indices.h"
+#include "Tangencial.h"
+
+namespace vk::mapa {
+
+std::optional<std::string> CalculaSessao(Sessao &sessao, const OpcoesCalculo &opcoes)
+{
+    if (!TemValoresAnel(sessao))
+        return std::string("O exame não tem nenhum valor de anel: não é possível calcular o mapa.");
+
+    MontaEscalaPadrao(sessao);
+    InterpolaMeridianos(sessao, 1.0);
+    MontaGrade(sessao, kGrade, kGrade, 0, 0);
+    sessao.MaiorDioptria = MaiorDioptria(sessao.MatAnel1, sessao.MatAng);
+
+    const bool tangencial = sessao.ModuloMapa == Modulo::Tangencial;
+    // Everything above used the powers as received; only readers of
+    // MatAnel1 from here on see the converted ones.
+    if (tangencial) ConverteTangencial(sessao);
+
+    if (!(opcoes.SoMiniatura && tangencial)) {
+        const int zonas = opcoes.SoMiniatura ? 1 : kZonas;
+        for (int z = 0; z < zonas; ++z) {
+            sessao.Ceratometria[z] = CeratometriaSimulada(sessao.Tabela, kRaiosZona[z], sessao.FatorCorrecao);
+            sessao.Rotulos[z] = RotulosCeratometria(kTextosZona[z], sessao.Ceratometria[z]);
+        }
+        if (!tangencial) sessao.Aviso = kAvisoSimulada;
+    }
+
+    if (!tangencial && !opcoes.SoMiniatura) {
+        const auto [primeiro, segundo] = MeridianosMaisCurvos(sessao.Tabela);
+        TBIndexes indices;
+        indices.Calcula(sessao.Tabela, primeiro, kRaioZonaIndices, sessao.Tabela.Dioptria[0][0], segundo);
+        ResultadoIndices &r = sessao.Indices;
+        r.Calculado = true;
+        r.PrimeiroMeridiano = indices.PrimeiroMeridiano();
+        r.SegundoMeridiano = indices.SegundoMeridiano();
+        r.IS = indices.LeIS().IS;
+        r.CONF = indices.LeIS().CONF;
+        r.SRAX = indices.SRAX();
+        r.KISA = indices.LeKISA();
+        r.K = indices.K();
+    }
+
+    sessao.Centrais = ValoresCentrais(sessao.Tabela, sessao.MaiorDioptria);
+    return std::nullopt;
+}
+
+TResultadoVisualizar ResultadoVisualizar(const Sessao &sessao)
+{
+    TResultadoVisualizar resultado{};
+    if (sessao.ModuloMapa == Modulo::Axial) {
+        const ResultadoCeratometria &z = sessao.Ceratometria[0];
+        resultado.KCurvo = z.KCurvo;
+        resultado.KPlano = z.KPlano;
+        resultado.RaioCurvo = z.RaioCurvo;
+        resultado.RaioPlano = z.RaioPlano;
+        resultado.DeltaDioptria = z.DeltaDioptria;
+        resultado.DeltaRaio = z.DeltaRaio;
+        resultado.EixoCurvo = z.EixoCurvo;
+        resultado.EixoPlano = z.EixoPlano;
+    }
+    resultado.MaiorDioptria = sessao.MaiorDioptria;
+    return resultado;
+}
+
+}  // namespace vk::mapa

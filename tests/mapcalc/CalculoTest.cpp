@@ -1,0 +1,185 @@
+#include "Calculo.h"
+#include "ExameSintetico.h"
+#include "Preparacao.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+using namespace vk::mapa;
+using namespace vk::mapa::teste;
+
+TEST(PreparaSessao, CopiasCentroPupilaETipo)
+{
+    auto exame = SessaoEsfera(7.5);
+    const struct {
+        TPupila pupila;
+        bool aceita;
+    } pupilas[] = {{{0, 5, 40, 50}, true}, {{0, 0, 40, 50}, false}, {{-3, 2, 40, 50}, false},
+                   {{10, 20, 40, 50}, true}, {{2147483647, 2147483647, 0, 0}, true},
+                   {{-2147483647 - 1, -1, 3, 3}, false}};
+    const struct {
+        double x, y, tipo;
+        int cx, cy, tipoInt;
+    } chamadas[] = {{320.5, 321.5, 2.9, 320, 322, 2}, {0.4, -0.5, 7, 0, 0, 7}, {NAN, 1e300, -1.5, 0, 2147483647, -1}};
+    auto s = std::make_unique<Sessao>();
+    for (const auto &p : pupilas) {
+        for (const auto &c : chamadas) {
+            ArgumentosSessao a;
+            a.MatAnel1 = &exame->MatAnel1;
+            a.MatAnel2 = &exame->MatAnel2;
+            a.MatAng = &exame->MatAng;
+            a.Pupila = &p.pupila;
+            a.CentroX = c.x;
+            a.CentroY = c.y;
+            a.Tipo = c.tipo;
+            a.FatorCorrecao = 0.02;
+            a.DadosPac = "Fulano\r\n\r\n123\r\nOlho Direito\r\n01/02/2026\r\n10:00\r\nDr. X\r\n";
+            PreparaSessao(*s, a);
+            EXPECT_EQ(s->CentroX, c.cx);
+            EXPECT_EQ(s->CentroY, c.cy);
+            EXPECT_EQ(s->Tipo, c.tipoInt);
+            EXPECT_EQ(s->Pupila.Esquerda, p.aceita ? p.pupila.Esquerda : 0);
+            EXPECT_EQ(s->Pupila.Base, p.aceita ? p.pupila.Base : 0);
+        }
+    }
+    ASSERT_EQ(s->Cabecalho.size(), 7u);
+    EXPECT_EQ(s->Cabecalho[3], "Olho Direito");
+    EXPECT_EQ(std::memcmp(s->MatAnel1, exame->MatAnel1, sizeof(TMatrizAngAnel)), 0);
+}
+
+TEST(PreparaSessao, NovaChamadaNaoHerdaNadaDaAnterior)
+{
+    auto s = SessaoTorica(44, 2, 30);
+    ASSERT_FALSE(CalculaSessao(*s));
+    s->MeridianosInvalidos = 9;
+    ArgumentosSessao vazia;
+    PreparaSessao(*s, vazia);
+    EXPECT_EQ(s->MeridianosInvalidos, 0);
+    EXPECT_EQ(s->Tabela.Dioptria[100][100], 0);
+    EXPECT_EQ(s->GradeSuperficie[20][20], 0);
+    EXPECT_EQ(s->Rotulos[0].MaisCurvo, "");
+    EXPECT_FALSE(s->Ceratometria[0].Valido);
+    EXPECT_FALSE(s->Indices.Calculado);
+    EXPECT_TRUE(s->Cabecalho.empty());
+}
+
+TEST(CalculaSessao, ExameSemValorDeAnelERecusado)
+{
+    for (int ultimo : {0, -1}) {
+        auto s = SessaoEsfera(7.5);
+        for (int &a : s->MatAng) a = ultimo;
+        const auto erro = CalculaSessao(*s);
+        ASSERT_TRUE(erro);
+        EXPECT_NE(erro->find("nenhum valor de anel"), std::string::npos);
+        EXPECT_EQ(s->Tabela.Dioptria[0][50], 0);
+    }
+}
+
+// A sphere of radius R has the power 337.5 / R everywhere.
+TEST(CalculaSessao, EsferaTemAMesmaPotenciaEmTudo)
+{
+    auto s = SessaoEsfera(7.5);
+    ASSERT_FALSE(CalculaSessao(*s));
+    EXPECT_EQ(s->MeridianosInvalidos, 0);
+    for (int m = 0; m < kMeridianos; m += 17) {
+        for (int k = 10; k < 250; ++k) {
+            ASSERT_EQ(s->Tabela.Dioptria[m][k], 45) << m << " " << k;
+            ASSERT_EQ(s->Tabela.Raio[m][k], 7.5);
+        }
+        EXPECT_EQ(s->Tabela.Dioptria[m][250], 0);
+    }
+    EXPECT_EQ(s->GradeSuperficie[25][25], 45);
+    EXPECT_EQ(s->MaiorDioptria, 45);
+    for (int z = 0; z < kZonas; ++z) {
+        EXPECT_TRUE(s->Ceratometria[z].Valido);
+        EXPECT_EQ(s->Ceratometria[z].KCurvo, s->Ceratometria[z].KPlano);
+        EXPECT_EQ(s->Rotulos[z].Dif, "0.00 (0.00)");
+    }
+    EXPECT_EQ(s->Rotulos[1].MaisCurvo, "45.00 (7.50) @ 0º (5mm)");
+    EXPECT_EQ(s->Aviso, "Ceratometria simulada");
+    EXPECT_TRUE(s->Indices.Calculado);
+    EXPECT_NEAR(s->Indices.IS, 0, 1e-12);
+    EXPECT_EQ(s->Indices.CONF, 100);
+    EXPECT_EQ(s->Indices.KISA, 0);
+    EXPECT_EQ(s->Centrais.MaiorDioptria, "45.00 D");
+    EXPECT_EQ(s->Escala.EscCentral, 45);
+}
+
+TEST(CalculaSessao, ToricaDaOEixoEmTodasAsZonas)
+{
+    auto s = SessaoTorica(43, 15, 75);
+    ASSERT_FALSE(CalculaSessao(*s));
+    for (int z = 0; z < kZonas; ++z) {
+        EXPECT_EQ(s->Ceratometria[z].EixoCurvo, 75) << z;
+        EXPECT_EQ(s->Ceratometria[z].EixoPlano, 165) << z;
+        EXPECT_NEAR(s->Ceratometria[z].DeltaDioptria, 30, 0.02) << z;
+    }
+    const auto r = ResultadoVisualizar(*s);
+    EXPECT_EQ(r.EixoCurvo, 75);
+    EXPECT_EQ(r.KCurvo, s->Ceratometria[0].KCurvo);
+    EXPECT_EQ(r.MaiorDioptria, s->MaiorDioptria);
+}
+
+TEST(CalculaSessao, MiniaturaAxialSoZona3SemIndices)
+{
+    auto s = SessaoTorica(43, 15, 75);
+    ASSERT_FALSE(CalculaSessao(*s, {.SoMiniatura = true}));
+    EXPECT_TRUE(s->Ceratometria[0].Valido);
+    EXPECT_FALSE(s->Ceratometria[1].Valido);
+    EXPECT_FALSE(s->Indices.Calculado);
+    EXPECT_EQ(ResultadoVisualizar(*s).EixoPlano, 165);
+}
+
+TEST(CalculaSessao, TangencialConverteDepoisDaTabela)
+{
+    for (bool miniatura : {false, true}) {
+        auto s = SessaoEsfera(7.5);
+        s->ModuloMapa = Modulo::Tangencial;
+        ASSERT_FALSE(CalculaSessao(*s, {.SoMiniatura = miniatura}));
+        EXPECT_EQ(s->Tabela.Dioptria[30][100], 45);  // built from the powers as received
+        EXPECT_NEAR(s->MatAnel1[30][4], 45 * 0.98, 1e-9);
+        EXPECT_EQ(s->MaiorDioptria, 45);
+        EXPECT_FALSE(s->Indices.Calculado);
+        EXPECT_EQ(s->Aviso, "");
+        EXPECT_EQ(s->Ceratometria[0].Valido, !miniatura);
+        const auto r = ResultadoVisualizar(*s);
+        EXPECT_EQ(r.MaiorDioptria, 45);
+        EXPECT_EQ(r.KCurvo, 0);
+        EXPECT_EQ(r.EixoCurvo, 0);
+    }
+}
+
+// Whatever the arrays hold, the session ends without a crash (the
+// sanitizers watch every index) and with finite tables.
+TEST(CalculaSessao, EntradasArbitrariasNaoQuebramASessao)
+{
+    std::mt19937_64 gerador(1);
+    const double especiais[] = {NAN, INFINITY, -INFINITY, 0, -0.0, 1e308, -1e308, 300.5, 301, -1, 5e-324};
+    std::uniform_int_distribution<int> indice(0, 10), ultimo(-3, 40), escolha(0, 3);
+    std::uniform_real_distribution<double> valor(-500, 500);
+    for (int rodada = 0; rodada < 12; ++rodada) {
+        auto s = SessaoEsfera(7.5, rodada % 3 == 0 ? 0.0 : kFator);
+        s->ModuloMapa = rodada % 2 ? Modulo::Tangencial : Modulo::Axial;
+        for (int m = 0; m < kMeridianos; ++m) {
+            if (escolha(gerador) == 0) s->MatAng[m] = ultimo(gerador);
+            for (int j = 0; j < VK_PONTOS_ANEL; ++j) {
+                if (escolha(gerador) == 0) s->MatAnel2[m][j] = especiais[indice(gerador)];
+                if (escolha(gerador) == 0) s->MatAnel1[m][j] = rodada > 6 ? especiais[indice(gerador)] : valor(gerador);
+            }
+        }
+        s->MatAng[0] = 16;  // keep the exam from being refused
+        ASSERT_FALSE(CalculaSessao(*s));
+        for (int m = 0; m < kMeridianos; ++m)
+            for (int k = 0; k < kPassosRadiais; ++k) {
+                ASSERT_TRUE(std::isfinite(s->Tabela.Dioptria[m][k]));
+                ASSERT_TRUE(std::isfinite(s->Tabela.Raio[m][k]));
+            }
+        if (s->ModuloMapa == Modulo::Tangencial) {
+            for (const auto &linha : s->MatAnel1)
+                for (double v : linha) ASSERT_TRUE(std::isfinite(v));
+        }
+    }
+}
