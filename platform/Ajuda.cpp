@@ -48,6 +48,11 @@ AjudaHtml::~AjudaHtml()
     delete janela_.data();
 }
 
+JanelaAjuda *AjudaHtml::janela() const
+{
+    return static_cast<JanelaAjuda *>(janela_.data());
+}
+
 QString AjudaHtml::conteudo(const QString &arquivo) const
 {
     const QString pagina = QDir(pasta_).filePath(arquivo + QStringLiteral("/index.html"));
@@ -90,7 +95,7 @@ void AjudaHtml::mostra(QWidget *pai, const QString &pagina, const QString &arqui
     QWidget *dono = pai != nullptr ? pai->window() : nullptr;
     if (janela_ && janela_->parentWidget() != dono) delete janela_.data();
     if (!janela_) janela_ = new JanelaAjuda(dono);
-    janela_->mostraPagina(QUrl::fromLocalFile(pagina), QUrl::fromLocalFile(conteudo(arquivo)));
+    janela()->mostraPagina(QUrl::fromLocalFile(pagina), QUrl::fromLocalFile(conteudo(arquivo)));
     janela_->show();
     janela_->raise();
     janela_->activateWindow();
@@ -145,8 +150,10 @@ void instalaTeclaAjuda(QApplication &aplicacao)
 
 void pressionaF1(QWidget *origem)
 {
-    QWidget *alvo = QApplication::focusWidget();
-    if (alvo == nullptr || (origem != nullptr && alvo->window() != origem->window())) alvo = origem;
+    // The control in use in the button's window, even when that window is
+    // not the active one.
+    QWidget *alvo = origem != nullptr ? origem->window()->focusWidget() : QApplication::focusWidget();
+    if (alvo == nullptr) alvo = origem;
     if (alvo == nullptr) return;
     QKeyEvent pressiona(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QKeyEvent solta(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);

@@ -38,12 +38,12 @@ public:
     // the context is not mapped; empty when the help file is missing.
     QString pagina(const QString &arquivo, int contexto) const;
     QString conteudo(const QString &arquivo) const;
-    JanelaAjuda *janela() const { return janela_; }
+    JanelaAjuda *janela() const;
 
 private:
     void mostra(QWidget *pai, const QString &pagina, const QString &arquivo);
     QString pasta_;
-    QPointer<JanelaAjuda> janela_;
+    QPointer<QWidget> janela_;
 };
 
 // The service in use; installed by the program (and by tests).

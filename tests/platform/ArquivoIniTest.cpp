@@ -1,0 +1,136 @@
+#include "ArquivoIni.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ArquivoIniTest : public ::testing::Test {
+protected:
+    QTemporaryDir pasta;
+    fs::path arquivo() const { return fs::path(pasta.path().toStdString()) / "VK7315.INI"; }
+
+    void grava(const std::string &texto) const
+    {
+        std::ofstream(arquivo(), std::ios::binary) << texto;
+    }
+    std::string conteudo() const
+    {
+        std::ifstream entrada(arquivo(), std::ios::binary);
+        std::stringstream texto;
+        texto << entrada.rdbuf();
+        return texto.str();
+    }
+};
+
+const char *const kExemplo =
+    "; configuração do posto de exames\r\n"
+    "[VK7315]\r\n"
+    "TIPO=2\r\n"
+    "FATORCORRECAO=1,05\r\n"
+    "z0=0.5\r\n"
+    "\r\n"
+    "[Diretorios]\r\n"
+    "; pasta com vírgula no nome\r\n"
+    "exames=/dados/Exames, Clínica Sul\r\n"
+    "DIRCT=/dados/instrumento\r\n";
+
+TEST_F(ArquivoIniTest, FindsSectionsAndKeysWhateverTheirCaseAndKeepsValuesVerbatim)
+{
+    grava(kExemplo);
+    const vk::ArquivoIni ini(arquivo());
+    struct Caso { const char *secao, *chave, *esperado; };
+    for (const Caso &c : {Caso{"VK7315", "TIPO", "2"}, Caso{"vk7315", "tipo", "2"}, Caso{"VK7315", "Z0", "0.5"},
+                          Caso{"DIRETORIOS", "EXAMES", "/dados/Exames, Clínica Sul"},
+                          Caso{"diretorios", "dirct", "/dados/instrumento"}}) {
+        SCOPED_TRACE(std::string(c.secao) + "/" + c.chave);
+        ASSERT_TRUE(ini.le(c.secao, c.chave).has_value());
+        EXPECT_EQ(*ini.le(c.secao, c.chave), c.esperado);
+    }
+    EXPECT_FALSE(ini.le("MODULOS", "DIRMAPAS").has_value());
+    EXPECT_EQ(ini.leTexto("MODULOS", "DIRMAPAS", "padrão"), "padrão");
+}
+
+TEST_F(ArquivoIniTest, NumbersThatDoNotConvertInFullReadAsTheDefault)
+{
+    struct Caso { const char *texto; std::optional<double> real; std::optional<int> inteiro; };
+    const Caso casos[] = {
+        {"1.05", 1.05, std::nullopt},  {"1,05", std::nullopt, std::nullopt}, {"2", 2.0, 2},
+        {" 3 ", 3.0, 3},               {"-0.25", -0.25, std::nullopt},       {"", std::nullopt, std::nullopt},
+        {"1e-2", 0.01, std::nullopt},  {"12abc", std::nullopt, std::nullopt}, {"nan", std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt}, {"+7", 7.0, 7},                  {"99999999999", 99999999999.0, std::nullopt},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(vk::converteReal(c.texto), c.real);
+        EXPECT_EQ(vk::converteInteiro(c.texto), c.inteiro);
+    }
+    grava(kExemplo);
+    const vk::ArquivoIni ini(arquivo());
+    EXPECT_EQ(ini.leReal("VK7315", "FATORCORRECAO", 0), 0.0);
+    EXPECT_EQ(ini.leReal("VK7315", "z0", 0), 0.5);
+    EXPECT_EQ(ini.leInteiro("VK7315", "TIPO", 0), 2);
+    EXPECT_EQ(ini.leInteiro("VK7315", "AUSENTE", 4), 4);
+}
+
+TEST_F(ArquivoIniTest, WritingOneKeyKeepsTheOtherKeysAndTheComments)
+{
+    grava(kExemplo);
+    vk::ArquivoIni ini(arquivo());
+    ASSERT_TRUE(ini.escreve("diretorios", "EXAMES", "/novo/Exames"));
+    ASSERT_TRUE(ini.escreveInteiro("OPCOES", "DICAS", 1));
+
+    const std::string texto = conteudo();
+    EXPECT_NE(texto.find("; configuração do posto de exames"), std::string::npos);
+    EXPECT_NE(texto.find("; pasta com vírgula no nome"), std::string::npos);
+    EXPECT_NE(texto.find("FATORCORRECAO=1,05"), std::string::npos);
+    // The key keeps its own spelling; no second EXAMES appears.
+    EXPECT_NE(texto.find("exames=/novo/Exames"), std::string::npos);
+    EXPECT_EQ(texto.find("EXAMES="), std::string::npos);
+
+    const vk::ArquivoIni outro(arquivo());
+    EXPECT_EQ(outro.leTexto("DIRETORIOS", "EXAMES"), "/novo/Exames");
+    EXPECT_EQ(outro.leTexto("DIRETORIOS", "DIRCT"), "/dados/instrumento");
+    EXPECT_EQ(outro.leInteiro("OPCOES", "DICAS"), 1);
+    EXPECT_EQ(outro.leTexto("VK7315", "TIPO"), "2");
+}
+
+TEST_F(ArquivoIniTest, ReadsFollowChangesMadeToTheFileByOthers)
+{
+    grava("[OPCOES]\nDICAS=0\n");
+    const vk::ArquivoIni ini(arquivo());
+    EXPECT_EQ(ini.leInteiro("OPCOES", "DICAS", 5), 0);
+    vk::ArquivoIni outro(arquivo());
+    ASSERT_TRUE(outro.escreve("OPCOES", "DICAS", "12"));
+    EXPECT_EQ(ini.leInteiro("OPCOES", "DICAS", 5), 12);
+}
+
+TEST_F(ArquivoIniTest, AMissingFileReadsAsEmptyAndIsCreatedByAWrite)
+{
+    vk::ArquivoIni ini(arquivo());
+    EXPECT_FALSE(ini.existe());
+    EXPECT_FALSE(ini.le("VK7315", "TIPO").has_value());
+    ASSERT_TRUE(ini.escreve("MODULOS", "ULTIMACALIB", "13/12/2026 10:00:00"));
+    EXPECT_TRUE(ini.existe());
+    EXPECT_EQ(ini.leTexto("MODULOS", "ULTIMACALIB"), "13/12/2026 10:00:00");
+}
+
+TEST_F(ArquivoIniTest, AFailedWriteLeavesTheFileAsItWas)
+{
+    grava(kExemplo);
+    vk::ArquivoIni ini(arquivo());
+    // A folder that refuses new files: the temporary file cannot be made.
+    fs::permissions(arquivo().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    const bool gravou = ini.escreve("VK7315", "TIPO", "9");
+    fs::permissions(arquivo().parent_path(), fs::perms::owner_all);
+    if (gravou) GTEST_SKIP() << "running with privileges that ignore folder permissions";
+    EXPECT_EQ(conteudo(), kExemplo);
+}
+
+}  // namespace
