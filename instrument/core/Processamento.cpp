@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <cctype>
+#include <charconv>
 
 namespace vk::instrumento {
 
@@ -22,10 +23,18 @@ std::optional<double> Numero(std::string texto)
     texto.erase(0, i);
     if (texto.empty()) return std::nullopt;
     std::replace(texto.begin(), texto.end(), ',', '.');
-    char *fim = nullptr;
-    const double v = std::strtod(texto.c_str(), &fim);
-    if (fim == texto.c_str() || *fim != '\0' || !std::isfinite(v)) return std::nullopt;
+    double v = 0;
+    const char *inicio = texto.data() + (texto.front() == '+' ? 1 : 0);
+    const auto [fim, erro] = std::from_chars(inicio, texto.data() + texto.size(), v);
+    if (erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(v)) return std::nullopt;
     return v;
+}
+
+// The files speak "." whatever the process locale says.
+std::string Ponto(std::string s)
+{
+    std::replace(s.begin(), s.end(), ',', '.');
+    return s;
 }
 
 std::string Apara(const std::string &s)
@@ -156,7 +165,7 @@ std::optional<std::string> TextoEsfera(const Imagem &imagem, double raioMm, doub
     if (!r) return std::nullopt;
     char numero[64];
     std::snprintf(numero, sizeof numero, "%.4f", kConstanteCeratometrica / raioMm);
-    std::string texto = std::string(numero) + "\r\n";
+    std::string texto = Ponto(numero) + "\r\n";
     for (int linha = 0; linha < kLinhasCalibracao; ++linha) {
         std::vector<double> v;
         for (int m = 0; m < kMeridianos; ++m)
@@ -168,7 +177,7 @@ std::optional<std::string> TextoEsfera(const Imagem &imagem, double raioMm, doub
         const auto meio = v.begin() + v.size() / 2;
         std::nth_element(v.begin(), meio, v.end());
         std::snprintf(numero, sizeof numero, "%.4f", *meio);
-        texto += std::string(numero) + "\r\n";
+        texto += Ponto(numero) + "\r\n";
     }
     return texto;
 }

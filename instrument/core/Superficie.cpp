@@ -1,5 +1,6 @@
 #include "Superficie.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,9 +51,9 @@ std::vector<double> numeros(const std::string &lista, bool &ok)
     std::stringstream ss(lista);
     std::string item;
     while (std::getline(ss, item, ',')) {
-        char *fim = nullptr;
-        const double x = std::strtod(item.c_str(), &fim);
-        if (item.empty() || fim == item.c_str() || *fim != '\0' || !std::isfinite(x)) {
+        double x = 0;
+        const auto [fim, erro] = std::from_chars(item.data(), item.data() + item.size(), x);
+        if (item.empty() || erro != std::errc() || fim != item.data() + item.size() || !std::isfinite(x)) {
             ok = false;
             return {};
         }

@@ -1,0 +1,82 @@
+#include "Operacoes.h"
+
+#include "Coeficientes.h"
+#include "vkfluxo.hpp"
+
+#include <fstream>
+#include <iterator>
+
+namespace vk::ferramenta {
+
+bool GravaArquivo(const std::filesystem::path &arquivo, const void *dados, size_t n)
+{
+    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+    f.write(static_cast<const char *>(dados), static_cast<std::streamsize>(n));
+    return static_cast<bool>(f);
+}
+
+std::optional<Bytes> LeArquivo(const std::filesystem::path &arquivo)
+{
+    std::ifstream f(arquivo, std::ios::binary);
+    if (!f) return std::nullopt;
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::string> Renderiza(Captura &captura, const std::string &superficie, std::uint32_t semente,
+                                     Bytes &frontal, Bytes *lateral)
+{
+    if (!captura.pronta()) return "módulo de captura indisponível: " + captura.biblioteca.erro();
+    FluxoMemoria f, l;
+    if (captura.digitalizarModelo(superficie.c_str(), f.fluxo(), l.fluxo(), semente) != 1 || f.tamanho() < 10)
+        return "superfície recusada: " + superficie;
+    frontal = f.dados();
+    if (lateral) *lateral = l.dados();
+    return std::nullopt;
+}
+
+std::unique_ptr<Aneis> Processa(Processamento &processamento, const Bytes &frontal, double fator)
+{
+    if (!processamento.pronto()) return nullptr;
+    FluxoMemoria f(frontal);
+    auto a = std::make_unique<Aneis>();
+    if (processamento.processaImagem(nullptr, f.fluxo(), &a->CentroX, &a->CentroY, &a->MatAnel2, &a->MatAng,
+                                     &a->MatAnel1, &a->Pupila, fator) != 1)
+        return nullptr;
+    return a;
+}
+
+std::optional<std::string> ProcessaEsfera(Processamento &processamento, const Bytes &frontal,
+                                          const std::string &raio, double fator)
+{
+    if (!processamento.pronto()) return std::nullopt;
+    FluxoMemoria f(frontal), saida;
+    if (processamento.processaEsfera(nullptr, f.fluxo(), raio.c_str(), saida.fluxo(), fator) != 1 ||
+        saida.tamanho() == 0)
+        return std::nullopt;
+    return std::string(saida.dados().begin(), saida.dados().end());
+}
+
+std::optional<std::string> Calibra(Captura &captura, Processamento &processamento,
+                                   const std::filesystem::path &pastaDados, double fator)
+{
+    if (!processamento.pronto()) return "módulo de processamento indisponível: " + processamento.biblioteca.erro();
+    const auto pasta = pastaDados / "Calibração";
+    std::error_code erro;
+    std::filesystem::create_directories(pasta, erro);
+    if (erro) return "não foi possível criar " + pasta.string();
+    for (int e = 0; e < 4; ++e) {
+        std::string raio = kRaiosEsferas[e];
+        std::string modelo = "esfera:" + raio;
+        modelo[modelo.find(',')] = '.';
+        Bytes frontal;
+        if (auto falha = Renderiza(captura, modelo, 100 + e, frontal, nullptr)) return falha;
+        const auto texto = ProcessaEsfera(processamento, frontal, raio, fator);
+        if (!texto) return "a esfera " + raio + " não foi processada";
+        if (!GravaArquivo(pasta / (std::to_string(e + 1) + ".txt"), texto->data(), texto->size()))
+            return "não foi possível gravar o resultado da esfera " + raio;
+    }
+    if (auto falha = CalculaCoeficientes(pasta)) return falha->mensagem();
+    return std::nullopt;
+}
+
+}  // namespace vk::ferramenta
