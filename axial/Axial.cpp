@@ -1,0 +1,37 @@
+// The axial map module's exports. ProcessaMapa arrives with the map window.
+#include "Entradas.h"
+#include "vkmodulo.h"
+
+using vk::mapa::Modulo;
+
+extern "C" {
+
+VK_EXPORTA int32_t InfoMapa(VKFluxo *Saida)
+{
+    return vk::mapa::ExecutaInfoMapa(Modulo::Axial, Saida);
+}
+
+VK_EXPORTA int32_t Visualizar(VKHandle, VKFluxo *Saida, VKFluxo *ImagemFrontal, double CentroX, double CentroY,
+                              const TMatrizAngAnel *MatAnel2, const TMatrizAng *MatAng,
+                              const TMatrizAngAnel *MatAnel1, const TPupila *Pupila,
+                              TResultadoVisualizar *Resultado, double FatorCorrecao)
+{
+    vk::mapa::ArgumentosVisualizar a;
+    a.Saida = Saida;
+    a.ImagemFrontal = ImagemFrontal;
+    a.CentroX = CentroX;
+    a.CentroY = CentroY;
+    a.MatAnel2 = MatAnel2;
+    a.MatAng = MatAng;
+    a.MatAnel1 = MatAnel1;
+    a.Pupila = Pupila;
+    a.Resultado = Resultado;
+    a.FatorCorrecao = FatorCorrecao;
+    return vk::mapa::ExecutaVisualizar(Modulo::Axial, a);
+}
+
+}  // extern "C"
+
+// The signatures above must stay those the program's loader expects.
+static_assert(sizeof(static_cast<TInfoMapa>(&InfoMapa)) > 0);
+static_assert(sizeof(static_cast<TVisualizar>(&Visualizar)) > 0);

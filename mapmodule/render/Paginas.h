@@ -1,0 +1,50 @@
+// The map pages as the window first draws them: each map's bare picture,
+// composed over the photograph with its overlays. The window keeps the bare
+// maps and redraws overlays from them; the tools call the same functions.
+#pragma once
+
+#include "Sessao.h"
+#include "Sobreposicoes.h"
+
+#include <QImage>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace vk::mapa {
+
+enum class TipoMapa { Cor, Limiar, Numerico, Absoluto };
+
+// Menu states and settings the overlays read; the defaults are those of a
+// freshly opened map window.
+struct OpcoesPagina {
+    bool MostrarGrade = true;
+    bool MostrarPupila = true;
+    bool Ceratometria = true;  // simulated or conventional keratometry checked
+    OpcoesEixos Eixos;
+    std::array<ZonaEixos, 3> Zonas{};
+    std::vector<std::string> ListaMarcas;
+    int BracoCentro = 8;
+};
+
+// The screen centre of every map: the session's centre x 0.77, rounded.
+int CentroTela(int centro);
+
+// Zones and settings for the overlays from the session's keratometry; a
+// zone whose flat label reads "Dados Insuficiente" is not drawn.
+OpcoesPagina OpcoesDaSessao(const Sessao &sessao);
+
+// Threshold statistics and slider start, as the pages' first drawing sets
+// them (the colour map's statistics, then the slider).
+void IniciaLimiar(Sessao &sessao);
+
+// The 493 x 370 bare map at screen scale.
+QImage MapaNu(const Sessao &sessao, TipoMapa tipo);
+
+// The 493 x 369 visible map: the bare map over the photograph (or black)
+// with the overlays of that page in the order of the first drawing.
+QImage ComporPagina(const Sessao &sessao, TipoMapa tipo, const QImage &mapaNu, const QImage *fotoFrontal,
+                    const OpcoesPagina &opcoes);
+
+}  // namespace vk::mapa

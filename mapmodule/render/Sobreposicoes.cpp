@@ -1,0 +1,199 @@
+#include "Sobreposicoes.h"
+
+#include "FormatoNumero.h"
+#include "Texto.h"
+
+#include <QPainter>
+
+#include <charconv>
+#include <cmath>
+
+namespace vk::mapa {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+int Arredonda(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+
+// Integer division truncating toward zero, as the original's "div".
+int Div(int a, int b)
+{
+    return a / b;
+}
+
+void Inverte(QImage &imagem, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= imagem.width() || y >= imagem.height()) return;
+    auto *linha = reinterpret_cast<QRgb *>(imagem.scanLine(y));
+    linha[x] = (linha[x] ^ 0x00FFFFFFu) | 0xFF000000u;
+}
+
+// An ellipse the way the platform draws a bounding box: right and bottom
+// edges excluded.
+void Elipse(QPainter &p, int esquerda, int topo, int direita, int base)
+{
+    p.drawEllipse(QRect(esquerda, topo, direita - esquerda - 1, base - topo - 1));
+}
+
+void PreparaImagem(QImage &imagem)
+{
+    if (imagem.format() != QImage::Format_ARGB32 && imagem.format() != QImage::Format_RGB32)
+        imagem.convertTo(QImage::Format_ARGB32);
+}
+
+void RotuloValorK(QPainter &p, const TabelaPolar &tabela, int meridiano, int passo, QPoint ponto)
+{
+    while (meridiano <= 0) meridiano += 360;
+    while (meridiano > 360) meridiano -= 360;
+    if (passo < 0 || passo >= kPassosRadiais) return;
+    const double v = tabela.Dioptria[meridiano - 1][passo];
+    if (v == 0 || !PodeDesenharTexto()) return;
+    TextoEm(p, ponto.x(), ponto.y(), QString::fromStdString(FormataFixo(v, 2)));
+}
+
+// The whole text is one decimal integer.
+bool InteiroExato(const char *inicio, const char *fim, int &valor)
+{
+    const auto r = std::from_chars(inicio, fim, valor);
+    return r.ec == std::errc() && r.ptr == fim;
+}
+
+}  // namespace
+
+void RotulosAngulo(QImage &imagem, int raio, int cx, int cy, int tamanhoFonte, QColor cor)
+{
+    if (imagem.isNull() || !PodeDesenharTexto()) return;
+    QPainter p(&imagem);
+    p.setFont(FonteMapa(QStringLiteral("Arial"), tamanhoFonte));
+    p.setPen(cor);
+    for (int f = 0; f <= 340; f += 20) {
+        const double a = f * kPi / 180.0;
+        int x = cx + Arredonda(raio * std::cos(a));
+        if (f > 90 && f < 270) x -= 10;
+        const int y = cy + Arredonda(raio * std::sin(a)) - 6;
+        TextoEm(p, x, y, f == 0 ? QStringLiteral("0") : QString::number(360 - f));
+    }
+}
+
+void CirculoPontilhado(QImage &imagem, int cx, int cy, int raio, QColor cor)
+{
+    PreparaImagem(imagem);
+    const QRgb pixel = cor.rgb() | 0xFF000000u;
+    for (int g = 0; g <= 360; g += 5) {
+        const double a = g * kPi / 180.0;
+        const int x = cx + Arredonda(raio * std::cos(a));
+        const int y = cy + Arredonda(raio * std::sin(a));
+        if (x < 0 || y < 0 || x >= imagem.width() || y >= imagem.height()) continue;
+        reinterpret_cast<QRgb *>(imagem.scanLine(y))[x] = pixel;
+    }
+}
+
+void DesenhaPupila(QImage &imagem, const TPupila &pupila, double escala)
+{
+    if (imagem.isNull() || (pupila.Esquerda == 0 && pupila.Topo == 0)) return;
+    QPainter p(&imagem);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::NoBrush);
+    Elipse(p, Arredonda(escala * pupila.Esquerda), Arredonda(escala * pupila.Topo),
+           Arredonda(escala * pupila.Direita), Arredonda(escala * pupila.Base));
+}
+
+void EixosCeratometria(QImage &imagem, int cx, int cy, const std::array<ZonaEixos, 3> &zonas, double escala,
+                       const OpcoesEixos &opcoes, const TabelaPolar &tabela)
+{
+    if (imagem.isNull() || !(opcoes.FatorCorrecao > 0) || !(escala > 0)) return;
+    const int W = imagem.width(), H = imagem.height();
+    const int dx = cx - Arredonda(W / 2.0), dy = cy - Arredonda(H / 2.0);
+    QPainter p(&imagem);
+    p.setBrush(Qt::NoBrush);
+    if (opcoes.MostraValoresK && PodeDesenharTexto()) p.setFont(FonteMapa(QStringLiteral("Arial"), 7));
+    for (const ZonaEixos &zona : zonas) {
+        if (zona.insuficiente) continue;
+        const double pixels = zona.diametro / opcoes.FatorCorrecao;
+        // Far beyond any picture: such a factor is a bad exam, not a zone.
+        if (!(pixels * escala < 1e6)) continue;
+        const int r = Div(Arredonda(pixels * escala), 2);
+        const int t = Div(Arredonda(pixels), 2);
+        p.setPen(QPen(QColor(200, 200, 200), 1, Qt::DotLine));
+        Elipse(p, Div(W, 2) - r + dx, Div(H, 2) - r + dy, W - (Div(W, 2) - r) + dx, H - (Div(H, 2) - r) + dy);
+
+        p.setPen(QPen(QColor(200, 200, 200), 1, Qt::SolidLine));
+        struct { int eixo, externo, interno; } marcas[] = {{zona.EixoCurvo, 10, 14}, {zona.EixoPlano, 5, 7}};
+        for (const auto &marca : marcas) {
+            const double theta = (360 - marca.eixo) * kPi / 180.0;
+            const double c = std::cos(theta), s = std::sin(theta);
+            const QPoint fora1(Arredonda(cx + (r + marca.externo) * c), Arredonda(cy + (r + marca.externo) * s));
+            const QPoint dentro1(Arredonda(cx + (r - marca.interno) * c), Arredonda(cy + (r - marca.interno) * s));
+            p.drawLine(fora1, dentro1);
+            if (opcoes.MostraValoresK) {
+                p.setPen(opcoes.CorValoresK);
+                RotuloValorK(p, tabela, 360 - marca.eixo, t, fora1);
+            }
+            p.setPen(QPen(QColor(200, 200, 200), 1, Qt::SolidLine));
+            const QPoint fora2(Arredonda(cx - (r + marca.externo) * c), Arredonda(cy - (r + marca.externo) * s));
+            const QPoint dentro2(Arredonda(cx - (r - marca.interno) * c), Arredonda(cy - (r - marca.interno) * s));
+            p.drawLine(fora2, dentro2);
+            if (opcoes.MostraValoresK) {
+                p.setPen(opcoes.CorValoresK);
+                RotuloValorK(p, tabela, 360 - (marca.eixo + 180), t, dentro2);
+            }
+            p.setPen(QPen(QColor(200, 200, 200), 1, Qt::SolidLine));
+        }
+    }
+}
+
+void CruzCentro(QImage &imagem, int x, int y, int braco)
+{
+    if (imagem.isNull()) return;
+    PreparaImagem(imagem);
+    // Each arm runs from its outer end up to, not including, the centre.
+    for (int i = 1; i <= braco; ++i) {
+        Inverte(imagem, x, y + i);
+        Inverte(imagem, x, y - i);
+        Inverte(imagem, x + i, y);
+        Inverte(imagem, x - i, y);
+    }
+}
+
+bool Grade(QImage &imagem, double escala, double FatorCorrecao)
+{
+    if (imagem.isNull() || !(FatorCorrecao > 0)) return false;
+    const double passoReal = escala / FatorCorrecao;
+    if (!(passoReal < 1e6)) return false;
+    const int passo = Arredonda(passoReal);
+    if (passo < 1) return false;
+    QPainter p(&imagem);
+    p.setPen(QPen(QColor(35, 35, 35), 1, Qt::DotLine));
+    const int W = imagem.width(), H = imagem.height();
+    for (int y = 0; y < H; y += passo) p.drawLine(0, y, W, y);
+    for (int x = 0; x < W; x += passo) p.drawLine(x, 0, x, H);
+    return true;
+}
+
+void DesenhaMarcas(QImage &imagem, const std::vector<std::string> &ListaMarcas, int tamanhoFonte)
+{
+    if (imagem.isNull()) return;
+    for (const std::string &linha : ListaMarcas) {
+        const auto p1 = linha.find('%');
+        if (p1 == std::string::npos) continue;
+        const auto p2 = linha.find('%', p1 + 1);
+        if (p2 == std::string::npos) continue;
+        int x = 0, y = 0;
+        if (!InteiroExato(linha.data(), linha.data() + p1, x) ||
+            !InteiroExato(linha.data() + p1 + 1, linha.data() + p2, y))
+            continue;
+        if (PodeDesenharTexto()) {
+            QPainter p(&imagem);
+            p.setFont(FonteMapa(QStringLiteral("Arial"), tamanhoFonte));
+            p.setPen(Qt::black);
+            TextoEm(p, x, y, QString::fromStdString(linha.substr(p2 + 1)));
+        }
+        CruzCentro(imagem, x, y, 4);
+    }
+}
+
+}  // namespace vk::mapa

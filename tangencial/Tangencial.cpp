@@ -1,0 +1,38 @@
+// The tangential map module's exports. Its preview takes no correction
+// factor (the session's factor stays 0). ProcessaMapa arrives with the map
+// window.
+#include "Entradas.h"
+#include "vkmodulo.h"
+
+using vk::mapa::Modulo;
+
+extern "C" {
+
+VK_EXPORTA int32_t InfoMapa(VKFluxo *Saida)
+{
+    return vk::mapa::ExecutaInfoMapa(Modulo::Tangencial, Saida);
+}
+
+VK_EXPORTA int32_t Visualizar(VKHandle, VKFluxo *Saida, VKFluxo *ImagemFrontal, double CentroX, double CentroY,
+                              const TMatrizAngAnel *MatAnel2, const TMatrizAng *MatAng,
+                              const TMatrizAngAnel *MatAnel1, const TPupila *Pupila,
+                              TResultadoVisualizar *Resultado)
+{
+    vk::mapa::ArgumentosVisualizar a;
+    a.Saida = Saida;
+    a.ImagemFrontal = ImagemFrontal;
+    a.CentroX = CentroX;
+    a.CentroY = CentroY;
+    a.MatAnel2 = MatAnel2;
+    a.MatAng = MatAng;
+    a.MatAnel1 = MatAnel1;
+    a.Pupila = Pupila;
+    a.Resultado = Resultado;
+    return vk::mapa::ExecutaVisualizar(Modulo::Tangencial, a);
+}
+
+}  // extern "C"
+
+// The signatures above must stay those the program's loader expects.
+static_assert(sizeof(static_cast<TInfoMapa>(&InfoMapa)) > 0);
+static_assert(sizeof(static_cast<TVisualizarTangencial>(&Visualizar)) > 0);

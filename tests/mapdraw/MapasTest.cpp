@@ -1,0 +1,196 @@
+// Map pictures: pixel geometry against the meridian convention, the
+// measured area's edge, the one-pixel offset, colours by class, the numeric
+// map, composition over the photograph, and whole exams (sphere, toric).
+#include "Curvatura.h"
+#include "Escalas.h"
+#include "Mapas.h"
+#include "Paginas.h"
+#include "SessaoTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace vk::mapa {
+namespace {
+
+using teste::Cores;
+using teste::SessaoComTabela;
+
+constexpr QRgb kPreto = 0xFF000000u;
+
+// The threshold map paints a power of 40 blue and 50 red (threshold 45):
+// one bit of information per pixel.
+QImage MapaDeBits(const Sessao &s, int largura, int altura, double escala, int cx, int cy)
+{
+    QImage imagem = NovoMapa(largura, altura);
+    DesenhaMapaLimiar(s, imagem, largura, altura, escala, cx, cy);
+    return imagem;
+}
+
+TEST(Mapas, CadaPixelTomaOMeridianoEORaioDaSuaPosicao)
+{
+    // Nine pictures give each pixel's meridian bit by bit, nine more its
+    // radius index; both must match the convention at the pixel's place,
+    // one pixel left and up of where it is written.
+    const struct { int largura, altura; double escala; int cx, cy; } casos[] = {
+        {640, 480, 1.0, 320, 240}, {493, 370, 0.77, 246, 185}, {493, 370, 0.77, 90, 330},
+    };
+    for (const auto &c : casos) {
+        std::vector<int> meridiano(size_t(c.largura) * c.altura, 0), raio(meridiano.size(), 0);
+        std::vector<bool> pintado(meridiano.size(), false);
+        for (int bit = 0; bit < 9; ++bit) {
+            for (int qual = 0; qual < 2; ++qual) {
+                auto s = SessaoComTabela([&](int m, int k) { return (((qual ? k : m + 1) >> bit) & 1) ? 40.0 : 50.0; });
+                s->Limiar.Position = 90;
+                const QImage imagem = MapaDeBits(*s, c.largura, c.altura, c.escala, c.cx, c.cy);
+                const QRgb azul = PixelDe(s->PaletaPadrao[0]);
+                for (int y = 0; y < c.altura; ++y)
+                    for (int x = 0; x < c.largura; ++x) {
+                        const QRgb p = imagem.pixel(x, y);
+                        const size_t i = size_t(y) * c.largura + x;
+                        pintado[i] = p != kPreto;
+                        if (p == azul) (qual ? raio : meridiano)[i] |= 1 << bit;
+                    }
+            }
+        }
+        int erros = 0;
+        for (int y = 0; y < c.altura && erros < 5; ++y)
+            for (int x = 0; x < c.largura && erros < 5; ++x) {
+                const size_t i = size_t(y) * c.largura + x;
+                const int dx = x - 1 - c.cx, dy = y - 1 - c.cy;
+                const int k = int(std::nearbyint(std::sqrt(double(dx * dx + dy * dy)) / c.escala));
+                const bool esperado = x >= 1 && y >= 1 && k <= 300;
+                if (pintado[i] != esperado) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " pintado " << pintado[i];
+                    ++erros;
+                } else if (esperado && (meridiano[i] != MeridianoDaDirecao(dx, dy) || raio[i] != k)) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": meridiano " << meridiano[i] << " (esperado "
+                                  << MeridianoDaDirecao(dx, dy) << "), raio " << raio[i] << " (esperado " << k << ")";
+                    ++erros;
+                }
+            }
+    }
+}
+
+TEST(Mapas, OLimiteExternoDoMeridianoNaoEPintado)
+{
+    // The right-hand meridian (360) reaches 100.7 px: index 99 is drawn,
+    // index 100 is not. Geometric (cx + d, cy) is written at (cx + d + 1, cy + 1).
+    auto s = SessaoComTabela([](int, int) { return 43.0; }, 100.7);
+    QImage imagem = NovoMapa(640, 480);
+    DesenhaMapaCor(*s, imagem, 640, 480, 1.0, 200, 200, kPreto);
+    const struct { int d; bool pintado; } casos[] = {{0, true}, {99, true}, {100, false}, {101, false}};
+    for (const auto &c : casos)
+        EXPECT_EQ(imagem.pixel(200 + c.d + 1, 201) != kPreto, c.pintado) << "d = " << c.d;
+}
+
+TEST(Mapas, LinhasSemAnelValidoOuComPotenciaNulaNaoPintam)
+{
+    const struct { int ultimo; double potencia; } casos[] = {{-1, 43}, {17, 43}, {1000, 43}, {16, 0}, {16, -2}};
+    for (const auto &c : casos) {
+        auto s = SessaoComTabela([&](int, int) { return c.potencia; });
+        for (auto &a : s->MatAng) a = c.ultimo;
+        QImage imagem = NovoMapa(200, 200);
+        DesenhaMapaCor(*s, imagem, 200, 200, 1.0, 100, 100, kPreto);
+        EXPECT_EQ(Cores(imagem), std::set<QRgb>{kPreto}) << c.ultimo << " " << c.potencia;
+    }
+}
+
+TEST(Mapas, CoresPorClassePadraoAbsolutaELimiar)
+{
+    // Half the picture at 41.0 (standard class 4 around 43, absolute 12),
+    // half at 47.5 (class 15, absolute 18); threshold 44.
+    auto s = SessaoComTabela([](int m, int) { return m < 180 ? 41.0 : 47.5; });
+    s->Limiar.Position = 88;
+    const QPoint abaixo(101, 101 + 50), acima(101, 101 - 50);  // rows 90 and 270
+    QImage cor = NovoMapa(200, 200), absoluto = NovoMapa(200, 200), limiar = NovoMapa(200, 200);
+    DesenhaMapaCor(*s, cor, 200, 200, 1.0, 100, 100, kPreto);
+    DesenhaMapaAbsoluto(*s, absoluto, 200, 200, 1.0, 100, 100);
+    DesenhaMapaLimiar(*s, limiar, 200, 200, 1.0, 100, 100);
+    EXPECT_EQ(cor.pixel(abaixo), PixelDe(kPaletaPadrao[3]));
+    EXPECT_EQ(cor.pixel(acima), PixelDe(kPaletaPadrao[14]));
+    EXPECT_EQ(absoluto.pixel(abaixo), PixelDe(kPaletaAbsoluta[11]));
+    EXPECT_EQ(absoluto.pixel(acima), PixelDe(kPaletaAbsoluta[17]));
+    EXPECT_EQ(limiar.pixel(abaixo), PixelDe(kPaletaPadrao[0]));
+    EXPECT_EQ(limiar.pixel(acima), PixelDe(kPaletaPadrao[14]));
+    // Outside the measured area: the colour map's background, the absolute
+    // map's 0, the threshold map's untouched picture.
+    DesenhaMapaCor(*s, cor, 200, 200, 1.0, 100, 100, 0xFFFFFFFFu);
+    EXPECT_EQ(cor.pixel(0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(absoluto.pixel(0, 0) & 0x00FFFFFFu, 0u);
+}
+
+TEST(Mapas, MapaNumericoPulaOAnelDe20ECorPelaClasse)
+{
+    auto s = SessaoComTabela([](int, int) { return 43.0; }, 150);
+    QImage imagem = NovoMapa(493, 370);
+    DesenhaMapaNumerico(*s, imagem, 7, 0.77, 246, 185);
+    const QRgb esperada = PixelDe(kPaletaPadrao[7]);
+    EXPECT_EQ(Cores(imagem), (std::set<QRgb>{kPreto, esperada}));
+    // Along meridian 360 (to the right): labels at d = 0 and 40, none at 20.
+    const auto temTexto = [&](int x0, int y0) {
+        for (int y = y0; y < y0 + 12; ++y)
+            for (int x = x0; x < x0 + 10; ++x)
+                if (imagem.pixel(x, y) != kPreto) return true;
+        return false;
+    };
+    EXPECT_TRUE(temTexto(246 - 4, 185 - 4));
+    EXPECT_FALSE(temTexto(246 + 20 - 4 + 8, 185 - 4 + 1));
+    EXPECT_TRUE(temTexto(246 + 40 - 4, 185 - 4));
+    // The loop bound is the reach times the scale: 150 x 0.77 = 115.5, so
+    // d = 100 is written and d = 120 is not.
+    EXPECT_TRUE(temTexto(246 + 100 - 4, 185 - 4));
+    EXPECT_FALSE(temTexto(246 + 120 - 4, 185 - 4));
+}
+
+TEST(Mapas, ComporMapaPretoETransparente)
+{
+    QImage nu = NovoMapa(493, 370);
+    nu.setPixel(10, 10, 0xFF123456u);
+    const struct { bool foto; QRgb fundo; } casos[] = {{false, 0xFFFFFFFFu}, {true, 0xFF808080u}};
+    for (const auto &c : casos) {
+        QImage visivel = NovoMapa(493, 369);
+        visivel.fill(0xFFFFFFFFu);
+        QImage foto(640, 480, QImage::Format_RGB32);
+        foto.fill(0xFF808080u);
+        ComporMapa(nu, visivel, c.foto ? &foto : nullptr);
+        EXPECT_EQ(visivel.pixel(10, 10), 0xFF123456u);
+        EXPECT_EQ(visivel.pixel(11, 10), c.fundo);
+        EXPECT_EQ(visivel.pixel(492, 368), c.fundo);
+    }
+}
+
+TEST(Mapas, EsferaTemUmaSoCor)
+{
+    auto s = teste::SessaoDoExame([](teste::ArraysExame e) { teste::Esfera(e, 43.0); });
+    const auto cores = Cores(MapaNu(*s, TipoMapa::Cor));
+    EXPECT_EQ(cores, (std::set<QRgb>{kPreto, PixelDe(kPaletaPadrao[7])}));
+}
+
+TEST(Mapas, ToricoMostraGravataAoLongoDoEixoMaisCurvo)
+{
+    // Sampled 80 px from the centre on the screen map: along the steep axis
+    // (and opposite) the class is high, across it low.
+    constexpr double pi = 3.14159265358979323846;
+    for (const double eixo : {0.0, 30.0, 90.0, 135.0}) {
+        auto s = teste::SessaoDoExame([&](teste::ArraysExame e) { teste::Torico(e, eixo, 43.0, 3.0); });
+        const QImage mapa = MapaNu(*s, TipoMapa::Cor);
+        const int cx = CentroTela(s->CentroX) + 1, cy = CentroTela(s->CentroY) + 1;
+        const auto classe = [&](double angulo) {
+            const double a = angulo * pi / 180;
+            const QRgb p = mapa.pixel(cx + int(std::lround(80 * std::cos(a))), cy - int(std::lround(80 * std::sin(a))));
+            for (int i = 0; i < kClassesPadrao; ++i)
+                if (PixelDe(kPaletaPadrao[i]) == p) return i + 1;
+            return 0;
+        };
+        EXPECT_GE(classe(eixo), 13) << eixo;
+        EXPECT_EQ(classe(eixo), classe(eixo + 180)) << eixo;
+        EXPECT_LE(classe(eixo + 90), 3) << eixo;
+        EXPECT_EQ(classe(eixo + 90), classe(eixo + 270)) << eixo;
+    }
+}
+
+}  // namespace
+}  // namespace vk::mapa
