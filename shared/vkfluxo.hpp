@@ -120,21 +120,17 @@ inline bool escreveLinhas(VKFluxo *f, const std::vector<std::string> &linhas)
 inline std::vector<std::string> divideLinhas(std::string_view texto)
 {
     std::vector<std::string> linhas;
-    std::string atual;
-    bool pendente = false;
-    for (size_t i = 0; i < texto.size(); ++i) {
-        const char c = texto[i];
-        if (c == '\r' || c == '\n') {
-            linhas.push_back(std::move(atual));
-            atual.clear();
-            pendente = false;
-            if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-        } else {
-            atual += c;
-            pendente = true;
+    size_t inicio = 0;
+    while (inicio < texto.size()) {
+        const size_t fim = texto.find_first_of("\r\n", inicio);
+        if (fim == std::string_view::npos) {
+            linhas.emplace_back(texto.substr(inicio));
+            break;
         }
+        linhas.emplace_back(texto.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+        if (texto[fim] == '\r' && inicio < texto.size() && texto[inicio] == '\n') ++inicio;
     }
-    if (pendente) linhas.push_back(std::move(atual));
     return linhas;
 }
 

@@ -43,18 +43,18 @@ ErroExame erro(const std::string &arquivo, int linha, std::string motivo)
     return ErroExame{arquivo, linha, std::move(motivo)};
 }
 
-std::string apara(std::string_view t)
+std::string_view apara(std::string_view t)
 {
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return std::string(t);
+    return t;
 }
 
 template <typename T>
-bool converte(std::string texto, T &valor)
+bool converte(std::string_view texto, T &valor)
 {
     texto = apara(texto);
-    if (!texto.empty() && texto[0] == '+') texto.erase(0, 1);
+    if (!texto.empty() && texto[0] == '+') texto.remove_prefix(1);
     if (texto.empty()) return false;
     const char *fim = texto.data() + texto.size();
     auto r = std::from_chars(texto.data(), fim, valor);
@@ -63,7 +63,13 @@ bool converte(std::string texto, T &valor)
     return true;
 }
 
-bool leDecimal(const std::string &texto, double &valor) { return converte(NormalizaSeparador(texto), valor); }
+// A decimal written with "." or ",": the comma form goes through
+// NormalizaSeparador, the common form is parsed in place.
+bool leDecimal(std::string_view texto, double &valor)
+{
+    if (texto.find(',') == std::string_view::npos) return converte(texto, valor);
+    return converte(std::string_view(NormalizaSeparador(std::string(texto))), valor);
+}
 
 std::string citado(const std::string &texto)
 {
@@ -141,10 +147,7 @@ LinhasExame LinhasDoExame(const TExame &exame)
         for (int linha = 0; linha < VK_MERIDIANOS; ++linha) {
             std::string texto;
             texto.reserve(110);
-            for (int j = 0; j < VK_PONTOS_ANEL; ++j) {
-                texto += FormataValorMatriz(m[linha][j]);
-                texto += ' ';
-            }
+            for (int j = 0; j < VK_PONTOS_ANEL; ++j) AnexaValorMatriz(texto, m[linha][j]);
             linhas.push_back(std::move(texto));
         }
     };
@@ -254,13 +257,13 @@ std::optional<ErroExame> LeCorpoExame(const LinhasExame &linhas, TExame &exame, 
             while (inicio < t->size()) {
                 size_t fim = t->find(' ', inicio);
                 if (fim == std::string::npos) fim = t->size();
-                const std::string valor = t->substr(inicio, fim - inicio);
+                const std::string_view valor = std::string_view(*t).substr(inicio, fim - inicio);
                 if (k >= VK_PONTOS_ANEL) {
                     falha = erro(arquivo, i + 1, "mais de 17 valores na linha da matriz de anéis");
                     return false;
                 }
                 if (!leDecimal(valor, m[r][k])) {
-                    falha = erro(arquivo, i + 1, "o valor " + std::to_string(k + 1) + " não é um número: " + citado(valor));
+                    falha = erro(arquivo, i + 1, "o valor " + std::to_string(k + 1) + " não é um número: " + citado(std::string(valor)));
                     return false;
                 }
                 ++k;

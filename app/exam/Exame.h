@@ -94,6 +94,7 @@ std::string NormalizaSeparador(const std::string &texto);
 
 // Number formats of the file.
 std::string FormataValorMatriz(double valor);  // "00.00", ties to even
+void AnexaValorMatriz(std::string &linha, double valor);  // the same, and the space after it
 std::string FormataGeral(double valor);        // shortest, up to 15 digits
 
 // Windows-1252 <-> UTF-8 at the file boundary. ParaWindows1252 fails (no

@@ -75,6 +75,12 @@ int byteWindows1252(char32_t c)
 
 std::optional<std::string> ParaWindows1252(const std::string &utf8, std::string *caractere)
 {
+    bool simples = true;  // plain ASCII without control characters converts as it is
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        simples &= b < 0x80 && (b >= 0x20 || b == '\t' || b == '\r' || b == '\n');
+    }
+    if (simples) return utf8;
     std::string saida;
     saida.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
@@ -100,6 +106,9 @@ std::optional<std::string> ParaWindows1252(const std::string &utf8, std::string 
 
 std::string DeWindows1252(const std::string &bytes)
 {
+    bool ascii = true;
+    for (const char c : bytes) ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return bytes;
     std::string saida;
     saida.reserve(bytes.size() + bytes.size() / 8);
     for (const char ch : bytes) {

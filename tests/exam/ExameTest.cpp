@@ -82,6 +82,27 @@ TEST(FormatoExame, ValoresDaMatriz)
     for (const auto &c : casos) EXPECT_EQ(vk::FormataValorMatriz(c.valor), c.texto) << c.valor;
 }
 
+TEST(FormatoExame, ValoresDaMatrizConferemComArredondamentoExato)
+{
+    // The reference: printf rounds the exact binary value, ties to even.
+    auto referencia = [](double v) {
+        char b[64];
+        std::snprintf(b, sizeof b, "%.2f", v);
+        std::string t = b;
+        bool negativo = t[0] == '-';
+        if (negativo) t.erase(0, 1);
+        if (t.find('.') == 1) t = "0" + t;
+        if (t == "00.00") negativo = false;
+        return negativo ? "-" + t : t;
+    };
+    std::mt19937 gerador(11);
+    std::uniform_int_distribution<int> milesimos(-300000, 300000);
+    for (int i = 0; i < 200000; ++i) {
+        const double v = milesimos(gerador) / (i % 2 ? 1000.0 : 8.0);  // eighths give exact ties
+        ASSERT_EQ(vk::FormataValorMatriz(v), referencia(v)) << v;
+    }
+}
+
 TEST(FormatoExame, FormatoGeralDoCentro)
 {
     EXPECT_EQ(vk::FormataGeral(320), "320");
