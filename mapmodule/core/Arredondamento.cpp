@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace vk::mapa {
 
@@ -21,32 +20,9 @@ void ProdutoExato(double a, double b, double &produto, double &erro)
     erro = ((aAlto * bAlto - produto) + aAlto * bBaixo + aBaixo * bAlto) + aBaixo * bBaixo;
 }
 
-int Satura(double valor)
-{
-    if (std::isnan(valor)) return 0;
-    if (valor >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (valor <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(valor);
-}
-
 }  // namespace
 
-double ArredondaPar(double valor)
-{
-    return std::nearbyint(valor);
-}
-
-int ArredondaInt(double valor)
-{
-    return Satura(ArredondaPar(valor));
-}
-
-int TruncaInt(double valor)
-{
-    return Satura(std::trunc(valor));
-}
-
-double ArredondaCasas(double valor, int casas)
+double detalhe::ArredondaCasasExato(double valor, int casas)
 {
     if (!std::isfinite(valor)) return valor;
     if (casas <= 0) return ArredondaPar(valor) + 0.0;

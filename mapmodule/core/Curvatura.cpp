@@ -128,12 +128,22 @@ void InterpolaMeridianos(Sessao &sessao, double passo)
         // Knot a is left out of the fit: between knots a - 1 and a the last
         // piece is extrapolated, and knot a's own distance is never written.
         Spline(x, y, a, yp1, ypn, y2);
+        // The interval Splint's bisection would find, followed as t grows:
+        // with strictly growing knots it is the last knot at or before t
+        // (at most knot a - 2), so the values are Splint's own.
+        int klo = 0;
         for (double t = x[0]; t < x[a] && t <= kUltimaDistancia; t += passo) {
-            const auto valor = Splint(x, y, y2, a, t);
-            if (!valor || !std::isfinite(*valor)) continue;
+            while (klo < a - 2 && x[klo + 1] <= t) ++klo;
+            const int khi = klo + 1;
+            const double h = x[khi] - x[klo];
+            const double pa = (x[khi] - t) / h;
+            const double pb = (t - x[klo]) / h;
+            const double valor =
+                pa * y[klo] + pb * y[khi] + ((pa * pa * pa - pa) * y2[klo] + (pb * pb * pb - pb) * y2[khi]) * (h * h) / 6;
+            if (!std::isfinite(valor)) continue;
             const int k = ArredondaInt(t);
             if (k < 0 || k >= kPassosRadiais) continue;
-            GravaEntrada(sessao.Tabela, m, k, *valor);
+            GravaEntrada(sessao.Tabela, m, k, valor);
         }
     }
 }
