@@ -1,0 +1,45 @@
+// The program-wide settings read once at start from "VK7315.INI", and the
+// doctors list "Medicos.txt".
+#pragma once
+
+#include "ArquivoIni.h"
+#include "vkmodulo.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vk {
+
+inline constexpr const char *kArquivoConfiguracao = "VK7315.INI";
+inline constexpr const char *kArquivoMedicos = "Medicos.txt";
+
+struct Configuracao {
+    int Tipo = 0;
+    double FatorCorrecao = 0;
+    double Z0 = 0;
+    std::string DirCT;
+    std::string Exames;
+    std::string Exemplos;
+    std::string Digitalizacao;
+    std::string Processamento;
+    std::string DirMapas;
+    // Absent or not a date and time in the program's patterns: no date.
+    std::optional<QDateTime> UltimaCalib;
+    TParamMapa ParamMapa{};
+};
+
+// Reads the keys in the order the program always has; absent or malformed
+// numbers take 0.
+Configuracao LeConfiguracao(const ArquivoIni &ini);
+
+// The last calibration as the calibration dialog shows it; empty without one.
+QString TextoUltimaCalibracao(const Configuracao &configuracao);
+
+// One doctor per line (UTF-8); nothing when the file cannot be read.
+std::optional<QStringList> LeMedicos(const std::filesystem::path &arquivo);
+
+}  // namespace vk

@@ -1,0 +1,161 @@
+#include "DialogosRoteiro.h"
+#include "Fixture.h"
+#include "Programa.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using teste::Instalacao;
+
+const std::map<std::string, std::string> kValoresUsuario = {
+    {"sDecimal", ","}, {"sShortDate", "d.M.yyyy"}, {"sThousand", "."}, {"sTimeFormat", "H:mm"}, {"s1159", "AM"}};
+// "s2359" does not exist in the user's store.
+
+class ProgramaTest : public ::testing::Test {
+protected:
+    void SetUp() override { regional.valores = kValoresUsuario; }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    std::unique_ptr<vk::Programa> novo() { return std::make_unique<vk::Programa>(inst.pasta, vk::ServicosPrograma{regional, tela, barra}); }
+
+    Instalacao inst;
+    vk::ArmazemRegionalMemoria regional;
+    vk::ServicoTelaMemoria tela;
+    vk::ServicoBarraTarefasMemoria barra;
+    vk::DialogosRoteiro dialogos;
+};
+
+TEST_F(ProgramaTest, ARunImposesTheProgramsConventionsAndANormalCloseGivesEverythingBack)
+{
+    inst.configura();
+    inst.medicos("Dra. Ana\nDr. João\n");
+    auto p = novo();
+    ASSERT_TRUE(p->Inicia(nullptr));
+
+    EXPECT_EQ(regional.valores["sDecimal"], ".");
+    EXPECT_EQ(regional.valores["sShortDate"], "dd/mm/yyyy");
+    EXPECT_EQ(regional.valores["sThousand"], ",");
+    EXPECT_EQ(regional.valores["s1159"], "");
+    EXPECT_EQ(regional.valores["s2359"], "");
+    EXPECT_EQ(tela.atual, (vk::ModoTela{800, 600}));
+    EXPECT_TRUE(barra.escondida);
+    EXPECT_EQ(QLocale().toString(2.5), "2.5");
+    EXPECT_TRUE(dialogos.pedidos.empty());
+
+    p->Encerra();
+    EXPECT_EQ(regional.valores, kValoresUsuario);  // "s2359" absent again, not empty
+    EXPECT_FALSE(barra.escondida);
+    p->RestauraTela();
+    EXPECT_EQ(tela.atual, (vk::ModoTela{1280, 1024}));
+}
+
+TEST_F(ProgramaTest, ARegionalReadErrorIsReportedAndTheUsersValuesAreNeverTouched)
+{
+    struct Caso { bool abertura; std::optional<std::string> leitura; };
+    for (const Caso &c : {Caso{true, std::nullopt}, Caso{false, std::string("sTimeFormat")}}) {
+        regional.valores = kValoresUsuario;
+        regional.falhaAbertura = c.abertura;
+        regional.falhaLeituraEm = c.leitura;
+        dialogos.pedidos.clear();
+        inst.configura();
+        inst.medicos("Dr. João\n");
+        auto p = novo();
+        ASSERT_TRUE(p->Inicia(nullptr)) << "start-up goes on";
+        ASSERT_EQ(dialogos.mensagens(), QStringList{"Problemas ao ler registro"});
+        EXPECT_EQ(dialogos.ultimaMensagem()->titulo, "ERRO");
+        EXPECT_EQ(regional.valores, kValoresUsuario);
+        p->Encerra();
+        EXPECT_EQ(regional.valores, kValoresUsuario);
+        // The program's own formatting holds regardless.
+        EXPECT_EQ(QLocale().toString(2.5), "2.5");
+    }
+}
+
+TEST_F(ProgramaTest, WithoutTheSettingsFileTheProgramEndsAndGivesEverythingBack)
+{
+    inst.medicos("Dr. João\n");
+    auto p = novo();
+    EXPECT_FALSE(p->Inicia(nullptr));
+    ASSERT_EQ(dialogos.mensagens().size(), 1);
+    EXPECT_EQ(dialogos.mensagens()[0], "Não foi possível encontrar um dos arquivos de configuração do sistema, entre "
+                                       "em contato com o nosso suporte técnico.");
+    EXPECT_EQ(dialogos.ultimaMensagem()->titulo, "Informação");
+    EXPECT_EQ(dialogos.ultimaMensagem()->icone, vk::Icone::Erro);
+    EXPECT_EQ(regional.valores, kValoresUsuario);
+    EXPECT_FALSE(barra.escondida);
+    EXPECT_EQ(tela.atual, (vk::ModoTela{1280, 1024}));
+    EXPECT_FALSE(p->iniciado());
+}
+
+TEST_F(ProgramaTest, ADisplayWithout800x600IsLeftAlone)
+{
+    tela.oferecidos = {{1280, 1024}};
+    inst.configura();
+    inst.medicos("Dr. João\n");
+    auto p = novo();
+    ASSERT_TRUE(p->Inicia(nullptr));
+    p.reset();
+    EXPECT_TRUE(tela.mudancas.empty());
+}
+
+TEST_F(ProgramaTest, SettingsTakeTheirDefaultsWhenAbsentOrMalformed)
+{
+    struct Caso {
+        const char *vk7315;
+        const char *modulos;
+        int tipo;
+        double fator, z0;
+        QString ultimaCalib;
+    };
+    const Caso casos[] = {
+        {"TIPO=2\nFATORCORRECAO=0.0205\nz0=1.5\n", "ULTIMACALIB=13/12/2026 09:30:00\n", 2, 0.0205, 1.5,
+         "13/12/2026 09:30:00"},
+        {"FATORCORRECAO=1,05\n", "", 0, 0, 0, ""},
+        {"tipo=abc\nfatorcorrecao= 0.03 \nZ0=x\n", "ULTIMACALIB=\n", 0, 0.03, 0, ""},
+        {"TIPO=3\n", "ULTIMACALIB=32/13/2026 25:00:00\n", 3, 0, 0, ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.vk7315);
+        inst.configura(c.vk7315, c.modulos);
+        inst.medicos("Dr. João\n");
+        auto p = novo();
+        ASSERT_TRUE(p->Inicia(nullptr));
+        const auto &cfg = p->configuracao();
+        EXPECT_EQ(cfg.Tipo, c.tipo);
+        EXPECT_DOUBLE_EQ(cfg.FatorCorrecao, c.fator);
+        EXPECT_DOUBLE_EQ(cfg.Z0, c.z0);
+        EXPECT_EQ(vk::TextoUltimaCalibracao(cfg), c.ultimaCalib);
+        EXPECT_DOUBLE_EQ(p->paramMapa().Tipo, c.tipo);
+        EXPECT_DOUBLE_EQ(p->paramMapa().FatorCorrecao, c.fator);
+        EXPECT_DOUBLE_EQ(p->paramMapa().Z0, c.z0);
+        EXPECT_EQ(cfg.DirMapas, inst.modulos.string());
+        EXPECT_NE(p->ini(), nullptr);
+    }
+    EXPECT_TRUE(dialogos.pedidos.empty());
+}
+
+TEST_F(ProgramaTest, TheDoctorsListIsReadAsWrittenAndAMissingOneIsReported)
+{
+    inst.configura();
+    struct Caso { std::optional<std::string> arquivo; QStringList medicos; };
+    const Caso casos[] = {
+        {std::string("Dra. Márcia Guimarães\r\nDr. João Araújo\r\n"), {"Dra. Márcia Guimarães", "Dr. João Araújo"}},
+        {std::string("\xEF\xBB\xBF" "Dr. Único"), {"Dr. Único"}},
+        {std::string(""), {}},
+        {std::nullopt, {}},
+    };
+    for (const auto &c : casos) {
+        std::filesystem::remove(inst.pasta / "Medicos.txt");
+        if (c.arquivo) inst.medicos(*c.arquivo);
+        dialogos.pedidos.clear();
+        auto p = novo();
+        ASSERT_TRUE(p->Inicia(nullptr));
+        EXPECT_EQ(p->medicos(), c.medicos);
+        EXPECT_EQ(dialogos.mensagens().size(), c.arquivo ? 0 : 1);
+    }
+}
+
+}  // namespace
