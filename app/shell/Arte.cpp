@@ -125,7 +125,7 @@ QImage Faixa(const QSize &tamanho)
     p.setPen(QColor(200, 220, 245));
     p.setFont(fonte("Verdana", 17));
     p.drawText(QRect(150, 80, tamanho.width() - 160, 28), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("VK7315  ·  mapas axial e tangencial, ceratometria e calibração"));
+               QStringLiteral("VK7315  ·  mapas axial e tangencial  ·  ceratometria"));
     p.setFont(fonte("Verdana", 11));
     p.setPen(QColor(170, 195, 225));
     p.drawText(QRect(150, 108, tamanho.width() - 170, 20), Qt::AlignLeft | Qt::AlignVCenter,
@@ -203,7 +203,7 @@ QImage Botao(const QString &legenda, const QSize &tamanho, EstadoBotao estado)
     p.drawRoundedRect(corpo, raio, raio);
 
     p.setPen(aceso || baixo ? Qt::white : kAzulEscuro);
-    p.setFont(fonte("Verdana", qBound(11, tamanho.height() / 2 - 2, 15), QFont::Bold));
+    p.setFont(fonte("Verdana", 14, QFont::Bold));  // one size for every button, whatever its height
     p.drawText(corpo, Qt::AlignCenter, legenda);
     return imagem;
 }

@@ -26,7 +26,7 @@ TfrmIniciando::TfrmIniciando(QWidget *pai)
     QPalette paleta = palette();
     paleta.setColor(QPalette::Window, QColor::fromRgb(arte::kCinzaFundo));
     setPalette(paleta);
-    setFixedSize(380, 132);
+    setFixedSize(380, 116);
 
     const QPixmap verificado = QPixmap::fromImage(arte::Verificado(18));
     auto *layout = new QGridLayout(this);
