@@ -226,11 +226,11 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
         for (int e = 0; e < 4; ++e) {
             if (pontos[e].size() < 60) continue;
             const Circulo c = AjustaCirculo(pontos[e]);
-            if (c.rms > 1.0) continue;
+            if (c.rms > 2.5) continue;
             if (e == 0) primeiro = c;
             sx += c.cx, sy += c.cy, ++n;
         }
-        if (n < 2 || primeiro.r <= 0) return falha("o centro do padrão de anéis não foi encontrado");
+        if (n < 1 || primeiro.r <= 0) return falha("o centro do padrão de anéis não foi encontrado");
         cx = sx / n;
         cy = sy / n;
     }

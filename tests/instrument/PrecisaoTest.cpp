@@ -1,0 +1,171 @@
+// Accuracy of the whole chain against physics: ray-traced pictures of known
+// surfaces, detection, the four-sphere calibration, and the map core's own
+// keratometry and I-S on the result.
+#include "Cenas.h"
+#include "Coeficientes.h"
+#include "Processamento.h"
+
+#include "Ceratometria.h"
+#include "Curvatura.h"
+#include "Indices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <cstring>
+#include <unistd.h>
+
+using namespace vk::instrumento;
+using vk::instrumento::teste::Renderizada;
+
+namespace {
+
+constexpr double kFator = 0.024;
+
+class Precisao : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pasta_ = std::filesystem::temp_directory_path() / ("vk_precisao_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(pasta_);
+        const double raios[4] = {7.73, 8.05, 8.34, 8.91};
+        const char *nomes[4] = {"esfera:7.73", "esfera:8.05", "esfera:8.34", "esfera:8.91"};
+        for (int e = 0; e < 4; ++e) {
+            const auto texto = TextoEsfera(Renderizada(nomes[e], 100 + e), raios[e], kFator);
+            ASSERT_TRUE(texto) << nomes[e];
+            std::ofstream(pasta_ / (std::to_string(e + 1) + ".txt"), std::ios::binary) << *texto;
+        }
+        ASSERT_FALSE(vk::CalculaCoeficientes(pasta_));
+        auto c = LeCoeficientes(pasta_ / "Coef.txt");
+        ASSERT_TRUE(c);
+        coeficientes_ = *c;
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(pasta_); }
+
+    static std::unique_ptr<Resultado> Mede(const std::string &modelo)
+    {
+        std::string motivo;
+        auto r = ProcessaFrontal(Renderizada(modelo), kFator, &coeficientes_, &motivo);
+        EXPECT_TRUE(r) << modelo << ": " << motivo;
+        return r;
+    }
+
+    // The map core's power table over a measurement.
+    static std::unique_ptr<vk::mapa::Sessao> Sessao(const Resultado &r)
+    {
+        auto s = std::make_unique<vk::mapa::Sessao>();
+        std::memcpy(s->MatAnel1, r.matAnel1, sizeof s->MatAnel1);
+        std::memcpy(s->MatAnel2, r.matAnel2, sizeof s->MatAnel2);
+        std::memcpy(s->MatAng, r.matAng, sizeof s->MatAng);
+        s->FatorCorrecao = kFator;
+        vk::mapa::InterpolaMeridianos(*s, 1.0);
+        return s;
+    }
+
+    static inline std::filesystem::path pasta_;
+    static inline Coeficientes coeficientes_;
+};
+
+double FracaoDentro(const Resultado &r, double esperado, double tolerancia, int *pontos = nullptr)
+{
+    int n = 0, dentro = 0;
+    for (int m = 0; m < kMeridianos; ++m)
+        for (int j = 0; j <= r.matAng[m]; ++j) {
+            ++n;
+            if (std::abs(r.matAnel1[m][j] - esperado) <= tolerancia) ++dentro;
+        }
+    if (pontos) *pontos = n;
+    return n ? static_cast<double>(dentro) / n : 0.0;
+}
+
+}  // namespace
+
+TEST_F(Precisao, EsferasForaDaCalibracaoLeemSuaPotencia)
+{
+    for (const double raio : {7.0, 7.4, 8.6, 9.5}) {
+        char modelo[32];
+        std::snprintf(modelo, sizeof modelo, "esfera:%.2f", raio);
+        const auto r = Mede(modelo);
+        ASSERT_TRUE(r);
+        int pontos = 0;
+        const double fracao = FracaoDentro(*r, 337.5 / raio, 0.10, &pontos);
+        EXPECT_GE(fracao, 0.95) << modelo;
+        EXPECT_GE(pontos, 360 * 16) << modelo << ": rings lost on a clean sphere";
+        std::printf("[ medida ] %s: %.1f %% de %d pontos a 0,10 D de %.2f D\n", modelo, 100 * fracao, pontos,
+                    337.5 / raio);
+    }
+}
+
+TEST_F(Precisao, EsferaDescentradaCentraNoReflexoDoVertice)
+{
+    const double dx = 0.3, dy = -0.2, raio = 7.8;
+    const auto r = Mede("esfera:7.8+desc:0.3,-0.2");
+    ASSERT_TRUE(r);
+    // The reflex lies where the sphere's normal points at the pinhole.
+    const double dc = 100.0, pc = std::sqrt(dx * dx + dy * dy + (dc + raio) * (dc + raio));
+    const double sx = dx * (1 - raio / pc), sy = dy * (1 - raio / pc), sz = -raio + raio * (dc + raio) / pc;
+    EXPECT_NEAR(r->centroX, 320 + sx * dc / (dc - sz) / kFator, 0.3);
+    EXPECT_NEAR(r->centroY, 240 - sy * dc / (dc - sz) / kFator, 0.3);
+    EXPECT_GE(FracaoDentro(*r, 337.5 / raio, 0.10), 0.95);
+}
+
+TEST_F(Precisao, PupilaCentradaComSeuDiametro)
+{
+    const auto r = Mede("esfera:7.8");
+    ASSERT_TRUE(r);
+    const double meiaLargura = 1.75 / kFator;
+    EXPECT_NEAR((r->pupila[0] + r->pupila[2]) / 2.0, 320, 2);
+    EXPECT_NEAR((r->pupila[1] + r->pupila[3]) / 2.0, 240, 2);
+    EXPECT_NEAR((r->pupila[2] - r->pupila[0]) / 2.0, meiaLargura, 5);
+    EXPECT_NEAR((r->pupila[3] - r->pupila[1]) / 2.0, meiaLargura, 5);
+}
+
+TEST_F(Precisao, ToricaDaCilindroEEixoNaCeratometriaSimulada)
+{
+    struct Caso {
+        double r1, r2, eixo;
+    };
+    for (const Caso c : {Caso{7.6, 7.9, 90}, Caso{7.5, 7.95, 30}, Caso{7.8, 8.1, 165}}) {
+        char modelo[64];
+        std::snprintf(modelo, sizeof modelo, "torica:%.2f,%.2f,%.0f", c.r1, c.r2, c.eixo);
+        const auto r = Mede(modelo);
+        ASSERT_TRUE(r);
+        const auto s = Sessao(*r);
+        const auto k = vk::mapa::CeratometriaSimulada(s->Tabela, 1.5, kFator);
+        ASSERT_TRUE(k.Valido) << modelo;
+        const double cilindro = 337.5 / c.r1 - 337.5 / c.r2;
+        EXPECT_NEAR(k.DeltaDioptria, cilindro, 0.25) << modelo;
+        const int diferenca = std::abs(k.EixoCurvo - static_cast<int>(c.eixo)) % 180;
+        EXPECT_LE(std::min(diferenca, 180 - diferenca), 2) << modelo << ": eixo " << k.EixoCurvo;
+        std::printf("[ medida ] %s: cilindro %.2f D (físico %.2f), eixo %d\n", modelo, k.DeltaDioptria, cilindro,
+                    k.EixoCurvo);
+    }
+}
+
+TEST_F(Precisao, CeratoconeInferiorEncurvaOInferior)
+{
+    struct Caso {
+        const char *modelo;
+        double sinal;  // +1: inferior steeper than superior
+    };
+    for (const Caso c : {Caso{"ceratocone:7.7,0.03,0.8,0,-1.0", +1}, Caso{"ceratocone:7.7,0.03,0.8,0,1.0", -1}}) {
+        const auto r = Mede(c.modelo);
+        ASSERT_TRUE(r);
+        const auto s = Sessao(*r);
+        const auto [primeiro, segundo] = vk::mapa::MeridianosMaisCurvos(s->Tabela);
+        vk::mapa::TBIndexes indices;
+        indices.Calcula(s->Tabela, primeiro, 1.5, s->Tabela.Dioptria[0][0], segundo);
+        EXPECT_GT(indices.LeIS().IS, 1.4) << c.modelo;
+        EXPECT_EQ(indices.LeIS().CONF, 100) << c.modelo;
+        // Data meridians 30..150 lie below the centre on screen.
+        double inferior = 0, superior = 0;
+        for (int m : {30, 60, 90, 120, 150}) inferior += s->Tabela.Dioptria[m - 1][62] / 5;
+        for (int m : {210, 240, 270, 300, 330}) superior += s->Tabela.Dioptria[m - 1][62] / 5;
+        EXPECT_GT(c.sinal * (inferior - superior), 1.4) << c.modelo;
+        std::printf("[ medida ] %s: I-S %.2f (inferior %.2f, superior %.2f)\n", c.modelo, indices.LeIS().IS, inferior,
+                    superior);
+    }
+}
