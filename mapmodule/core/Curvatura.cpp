@@ -158,10 +158,12 @@ void MontaGrade(Sessao &sessao, int nx, int ny, double xc, double yc)
     for (int m = 0; m < kMeridianos; ++m) {
         const int a = UltimoIndice(sessao.MatAng, m);
         alcance[m] = a >= 0 ? TruncaInt(sessao.MatAnel2[m][a]) : -1;
+        // Values that are not numbers measure nothing: they would only make
+        // the grid's reach or floor infinite.
         for (int j = 0; j <= a; ++j) {
             const double distancia = sessao.MatAnel2[m][j];
-            if (distancia > raioMaximo) raioMaximo = ArredondaInt(distancia);
-            piso = std::min(piso, sessao.MatAnel1[m][j]);
+            if (std::isfinite(distancia) && distancia > raioMaximo) raioMaximo = ArredondaInt(distancia);
+            if (std::isfinite(sessao.MatAnel1[m][j])) piso = std::min(piso, sessao.MatAnel1[m][j]);
         }
     }
     for (auto &coluna : sessao.GradeSuperficie)
@@ -202,7 +204,7 @@ double MaiorDioptria(const TMatrizAngAnel &matAnel1, const TMatrizAng &matAng)
     for (int m = 0; m < kMeridianos; ++m) {
         const int a = UltimoIndice(matAng, m);
         for (int j = 0; j <= a; ++j)
-            if (matAnel1[m][j] > maior) maior = matAnel1[m][j];
+            if (matAnel1[m][j] > maior && std::isfinite(matAnel1[m][j])) maior = matAnel1[m][j];
     }
     return maior;
 }

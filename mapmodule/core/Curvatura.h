@@ -38,7 +38,7 @@ void InterpolaMeridianos(Sessao &sessao, double passo);
 // sessao.GradeSuperficie[i][j] (i along x, j along y).
 void MontaGrade(Sessao &sessao, int nx, int ny, double xc, double yc);
 
-// The largest power among all valid ring points, at least 0.
+// The largest (finite) power among all valid ring points, at least 0.
 double MaiorDioptria(const TMatrizAngAnel &matAnel1, const TMatrizAng &matAng);
 
 }  // namespace vk::mapa

@@ -177,6 +177,9 @@ TEST(CalculaSessao, EntradasArbitrariasNaoQuebramASessao)
                 ASSERT_TRUE(std::isfinite(s->Tabela.Dioptria[m][k]));
                 ASSERT_TRUE(std::isfinite(s->Tabela.Raio[m][k]));
             }
+        for (const auto &coluna : s->GradeSuperficie)
+            for (double v : coluna) ASSERT_TRUE(std::isfinite(v));
+        ASSERT_TRUE(std::isfinite(s->MaiorDioptria));
         if (s->ModuloMapa == Modulo::Tangencial) {
             for (const auto &linha : s->MatAnel1)
                 for (double v : linha) ASSERT_TRUE(std::isfinite(v));

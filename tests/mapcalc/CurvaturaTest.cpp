@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace vk::mapa;
@@ -81,6 +82,36 @@ TEST(InterpolaMeridianos, PrimeiraDistanciaMeioPixelGravaSoOsPares)
     // t = 1.5 and t = 2.5 both round to 2: the later value stays.
     for (int k : {2, 4, 58})
         EXPECT_EQ(s->Tabela.Dioptria[7][k], ArredondaCasas(*Splint(x, y, y2, 3, k + 0.5), 2)) << k;
+}
+
+// The table follows the spline interval as t grows instead of bisecting
+// for every entry: every written value must still be Splint's.
+TEST(InterpolaMeridianos, CadaEntradaEOValorDeSplint)
+{
+    std::mt19937 gerador(42);
+    std::uniform_real_distribution<double> passo(0.3, 25), potencia(38, 50), inicio(0, 3);
+    std::uniform_int_distribution<int> ultimo(2, 16);
+    auto s = std::make_unique<Sessao>();
+    for (int m = 0; m < kMeridianos; ++m) {
+        s->MatAng[m] = ultimo(gerador);
+        double distancia = inicio(gerador);
+        for (int j = 0; j < VK_PONTOS_ANEL; ++j, distancia += passo(gerador)) {
+            s->MatAnel2[m][j] = m % 2 ? std::round(distancia) + j : distancia;
+            s->MatAnel1[m][j] = potencia(gerador);
+        }
+    }
+    InterpolaMeridianos(*s, 1.0);
+    ASSERT_EQ(s->MeridianosInvalidos, 0);
+    for (int m = 0; m < kMeridianos; ++m) {
+        const int a = s->MatAng[m];
+        const double *x = s->MatAnel2[m], *y = s->MatAnel1[m];
+        double y2[kMaxNos];
+        Spline(x, y, a, (y[1] - y[0]) / (x[1] - x[0]), (y[a - 1] - y[a - 2]) / (x[a - 1] - x[a - 2]), y2);
+        double esperado[kPassosRadiais] = {};
+        for (double t = x[0]; t < x[a] && ArredondaInt(t) < kPassosRadiais; t += 1.0)
+            esperado[ArredondaInt(t)] = ArredondaCasas(*Splint(x, y, y2, a, t), 2);
+        for (int k = 0; k < kPassosRadiais; ++k) ASSERT_EQ(s->Tabela.Dioptria[m][k], esperado[k]) << m << " " << k;
+    }
 }
 
 TEST(InterpolaMeridianos, PotenciaArredondadaADuasCasasERaioDela)
