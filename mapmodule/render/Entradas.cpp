@@ -76,8 +76,7 @@ std::int32_t ExecutaVisualizar(Modulo modulo, const ArgumentosVisualizar &a)
         const bool temMapa = !CalculaSessao(*sessao, opcoes).has_value();
         const TResultadoVisualizar resultado = temMapa ? ResultadoVisualizar(*sessao) : TResultadoVisualizar{};
 
-        const auto bmp = BitmapWindows32(DesenhaMiniatura(*sessao));
-        if (!vk::escreveBytes(a.Saida, bmp.data(), bmp.size())) return 0;
+        if (!EscreveBitmapWindows32(DesenhaMiniatura(*sessao), a.Saida)) return 0;
         a.Saida->Posiciona(a.Saida, 0, VK_ORIGEM_INICIO);
         if (a.Resultado != nullptr) *a.Resultado = resultado;
         return temMapa ? 1 : 0;

@@ -54,7 +54,8 @@ template <typename Cor>
 void PreenchePixels(const Sessao &s, QImage &imagem, int largura, int altura, double escala, int cx, int cy,
                     Cor cor)
 {
-    if (!(escala > 0) || imagem.isNull()) return;
+    // Scales other than the screen's and the report's make no picture.
+    if (!(escala > 0.01 && escala < 100) || imagem.isNull()) return;
     const auto limite = Limites(s);
     // A position is written one pixel right and down of its place.
     const int xFim = std::min(largura, imagem.width() - 2);
@@ -65,16 +66,23 @@ void PreenchePixels(const Sessao &s, QImage &imagem, int largura, int altura, do
     const long dxMaximo = std::min<long>(alcance, std::max(std::labs(long(cx)), std::labs(long(xFim) - cx)));
     std::vector<int> raio(static_cast<size_t>(dxMaximo) + 1), angulo(static_cast<size_t>(dxMaximo) + 1);
     const auto &tanInf = TangentesInferiores();
+    // A squared distance d2 has radius index k = round(sqrt(d2) / s) while
+    // d2 < ((k + 0.5) s)^2: walking these limits replaces a square root per
+    // distance (no d2 falls exactly on a limit for the scales in use).
+    std::array<double, kPassosRadiais + 2> limiteQuadrado{};
+    for (int k = 0; k <= kPassosRadiais; ++k) limiteQuadrado[k] = ((k + 0.5) * escala) * ((k + 0.5) * escala);
+    limiteQuadrado[kPassosRadiais + 1] = HUGE_VAL;
 
     for (int y = 0; y <= yFim; ++y) {
         const long dy = long(y) - cy;
         const long ady = std::labs(dy);
         if (ady > alcance) continue;
         // Radius index and rounded angle for every |dx| of this row.
-        int theta = 90;
+        int theta = 90, k = 0;
         for (long adx = 0; adx <= dxMaximo; ++adx) {
-            const double r = std::sqrt(double(adx * adx + ady * ady)) / escala;
-            raio[adx] = r > kPassosRadiais ? kPassosRadiais : static_cast<int>(std::nearbyint(r));
+            const double d2 = double(adx * adx + ady * ady);
+            while (d2 >= limiteQuadrado[k]) ++k;
+            raio[adx] = k;
             if (adx == 0 || ady == 0) {
                 angulo[adx] = 0;
                 continue;
@@ -100,13 +108,37 @@ void PreenchePixels(const Sessao &s, QImage &imagem, int largura, int altura, do
                 if (m == 0) m = 360;
             }
             const int fila = m - 1;
-            if (k >= limite[fila] || k > kPassosRadiais - 1) continue;
+            if (k >= limite[fila] || k >= kPassosRadiais) continue;
             const double p = s.Tabela.Dioptria[fila][k];
             if (!(p > 0)) continue;
             linha[x + 1] = cor(p);
         }
     }
 }
+
+// Class of v on levels L[0..n-1], as ClasseNosNiveis, inlined for the pixel
+// loops: on non-descending levels the class is one plus the number of
+// levels L[1..n-1] at or below v.
+template <int n>
+class Classificador {
+public:
+    explicit Classificador(const double *niveis)
+    {
+        for (int i = 0; i < n; ++i) niveis_[i] = niveis[i];
+        for (int i = 1; i < n; ++i) crescente_ = crescente_ && niveis_[i - 1] <= niveis_[i];
+    }
+    int operator()(double v) const
+    {
+        if (!crescente_) return ClasseNosNiveis(niveis_, n, v);
+        int classe = 1;
+        for (int i = 1; i < n; ++i) classe += v >= niveis_[i];
+        return classe;
+    }
+
+private:
+    double niveis_[n];
+    bool crescente_ = true;
+};
 
 std::array<QRgb, kClassesPadrao> PixelsPadrao(const Sessao &s)
 {
@@ -129,10 +161,9 @@ void DesenhaMapaCor(const Sessao &sessao, QImage &imagem, int largura, int altur
 {
     imagem.fill(fundo);
     const auto pixels = PixelsPadrao(sessao);
-    const double *niveis = sessao.Escala.NiveisPadrao.data();
-    PreenchePixels(sessao, imagem, largura, altura, escala, cx, cy, [&](double p) {
-        return pixels[ClasseNosNiveis(niveis, kClassesPadrao, p) - 1];
-    });
+    const Classificador<kClassesPadrao> classe(sessao.Escala.NiveisPadrao.data());
+    PreenchePixels(sessao, imagem, largura, altura, escala, cx, cy,
+                   [&](double p) { return pixels[classe(p) - 1]; });
 }
 
 void DesenhaMapaAbsoluto(const Sessao &sessao, QImage &imagem, int largura, int altura, double escala, int cx,
@@ -141,10 +172,9 @@ void DesenhaMapaAbsoluto(const Sessao &sessao, QImage &imagem, int largura, int 
     imagem.fill(0u);
     std::array<QRgb, kClassesAbsolutas> pixels{};
     for (int i = 0; i < kClassesAbsolutas; ++i) pixels[i] = PixelDe(sessao.PaletaAbsoluta[i]);
-    const double *niveis = sessao.NiveisAbsolutos.data();
-    PreenchePixels(sessao, imagem, largura, altura, escala, cx, cy, [&](double p) {
-        return pixels[ClasseNosNiveis(niveis, kClassesAbsolutas, p) - 1];
-    });
+    const Classificador<kClassesAbsolutas> classe(sessao.NiveisAbsolutos.data());
+    PreenchePixels(sessao, imagem, largura, altura, escala, cx, cy,
+                   [&](double p) { return pixels[classe(p) - 1]; });
 }
 
 void DesenhaMapaLimiar(const Sessao &sessao, QImage &imagem, int largura, int altura, double escala, int cx,

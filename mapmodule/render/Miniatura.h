@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Sessao.h"
+#include "vkmodulo.h"
 
 #include <QImage>
 
@@ -16,7 +17,9 @@ namespace vk::mapa {
 // (which also draws its labels and circle closer to the centre).
 QImage DesenhaMiniatura(const Sessao &sessao);
 
-// A 32-bit, bottom-up, uncompressed Windows bitmap of the picture.
+// A 32-bit, bottom-up, uncompressed Windows bitmap of the picture, as bytes
+// or written at the stream's position (false when the stream refused it).
 std::vector<std::uint8_t> BitmapWindows32(const QImage &imagem);
+bool EscreveBitmapWindows32(const QImage &imagem, VKFluxo *saida);
 
 }  // namespace vk::mapa

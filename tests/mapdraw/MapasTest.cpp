@@ -18,7 +18,7 @@ namespace {
 using teste::Cores;
 using teste::SessaoComTabela;
 
-constexpr QRgb kPreto = 0xFF000000u;
+inline constexpr QRgb kPreto = 0xFF000000u;
 
 // The threshold map paints a power of 40 blue and 50 red (threshold 45):
 // one bit of information per pixel.
@@ -189,6 +189,26 @@ TEST(Mapas, ToricoMostraGravataAoLongoDoEixoMaisCurvo)
         EXPECT_EQ(classe(eixo), classe(eixo + 180)) << eixo;
         EXPECT_LE(classe(eixo + 90), 3) << eixo;
         EXPECT_EQ(classe(eixo + 90), classe(eixo + 270)) << eixo;
+    }
+}
+
+}  // namespace
+}  // namespace vk::mapa
+
+namespace vk::mapa {
+namespace {
+
+TEST(Mapas, EscalaDescendenteOuPlanaSegueARegraDasClasses)
+{
+    // A custom step of 0 or below: class 15 from the last level up, else 1.
+    const struct { double passo, valor; int classe; } casos[] = {
+        {-0.5, 39.6, 15}, {-0.5, 39.4, 1}, {-0.5, 46.0, 15}, {0, 42.99, 1}, {0, 43, 15}};
+    for (const auto &c : casos) {
+        auto s = teste::SessaoComTabela([&](int, int) { return c.valor; });
+        for (int i = 0; i < kClassesPadrao; ++i) s->Escala.NiveisPadrao[i] = 43 + (i - 7) * c.passo;
+        QImage imagem = NovoMapa(100, 100);
+        DesenhaMapaCor(*s, imagem, 100, 100, 1.0, 50, 50, kPreto);
+        EXPECT_EQ(imagem.pixel(70, 51), PixelDe(kPaletaPadrao[c.classe - 1])) << c.passo << " " << c.valor;
     }
 }
 

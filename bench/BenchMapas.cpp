@@ -1,0 +1,133 @@
+// Map pictures at screen scale (493 x 370) from a computed session, and the
+// browser thumbnail through Axial.so including its load and unload.
+#include "Calculo.h"
+#include "Limiar.h"
+#include "Mapas.h"
+#include "Paginas.h"
+#include "Preparacao.h"
+#include "vkfluxo.hpp"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using namespace vk::mapa;
+
+// The browser always has a Qt application; text needs one.
+void GaranteAplicacao()
+{
+    static int argc = 3;
+    static char nome[] = "vkbench", opcao[] = "-platform", plataforma[] = "offscreen";
+    static char *argv[] = {nome, opcao, plataforma, nullptr};
+    static QGuiApplication *app = QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+struct ExameTorico {
+    TMatrizAngAnel MatAnel1{}, MatAnel2{};
+    TMatrizAng MatAng{};
+    ExameTorico()
+    {
+        for (int m = 0; m < kMeridianos; ++m) {
+            MatAng[m] = VK_PONTOS_ANEL - 1;
+            for (int j = 0; j < VK_PONTOS_ANEL; ++j) {
+                MatAnel2[m][j] = 12.0 + 14.5 * j;
+                MatAnel1[m][j] = 43.5 + 1.2 * std::cos(2 * (360 - (m + 1) - 80) * 3.14159265358979 / 180) - 0.02 * j;
+            }
+        }
+    }
+};
+
+const Sessao &SessaoCalculada()
+{
+    static const std::unique_ptr<Sessao> sessao = [] {
+        const auto exame = std::make_unique<ExameTorico>();
+        auto s = std::make_unique<Sessao>();
+        ArgumentosSessao a;
+        a.MatAnel1 = &exame->MatAnel1;
+        a.MatAnel2 = &exame->MatAnel2;
+        a.MatAng = &exame->MatAng;
+        a.CentroX = 320;
+        a.CentroY = 240;
+        a.FatorCorrecao = 0.02;
+        PreparaSessao(*s, a);
+        CalculaSessao(*s);
+        IniciaLimiar(*s);
+        return s;
+    }();
+    return *sessao;
+}
+
+void Desenha(benchmark::State &estado, TipoMapa tipo)
+{
+    GaranteAplicacao();
+    const Sessao &s = SessaoCalculada();
+    const int cx = CentroTela(s.CentroX), cy = CentroTela(s.CentroY);
+    QImage mapa = NovoMapa(kLarguraMapaTela, kAlturaMapaFundo);
+    for (auto _ : estado) {
+        switch (tipo) {
+        case TipoMapa::Cor:
+            DesenhaMapaCor(s, mapa, mapa.width(), mapa.height(), kEscalaTela, cx, cy, 0xFF000000u);
+            break;
+        case TipoMapa::Limiar:
+            mapa.fill(0xFF000000u);
+            DesenhaMapaLimiar(s, mapa, mapa.width(), mapa.height(), kEscalaTela, cx, cy);
+            break;
+        case TipoMapa::Numerico: DesenhaMapaNumerico(s, mapa, 7, kEscalaTela, cx, cy); break;
+        case TipoMapa::Absoluto: DesenhaMapaAbsoluto(s, mapa, mapa.width(), mapa.height(), kEscalaTela, cx, cy); break;
+        }
+        benchmark::DoNotOptimize(mapa.constBits());
+    }
+}
+
+void MapaCor(benchmark::State &e) { Desenha(e, TipoMapa::Cor); }
+void MapaLimiar(benchmark::State &e) { Desenha(e, TipoMapa::Limiar); }
+void MapaNumerico(benchmark::State &e) { Desenha(e, TipoMapa::Numerico); }
+void MapaAbsoluto(benchmark::State &e) { Desenha(e, TipoMapa::Absoluto); }
+BENCHMARK(MapaCor)->Unit(benchmark::kMillisecond);
+BENCHMARK(MapaLimiar)->Unit(benchmark::kMillisecond);
+BENCHMARK(MapaNumerico)->Unit(benchmark::kMillisecond);
+BENCHMARK(MapaAbsoluto)->Unit(benchmark::kMillisecond);
+
+// Axial.so of this build: <build>/demo/modulos, next to <build>/bench; the
+// environment variable VK_MODULOS names another folder.
+std::filesystem::path ModuloAxial()
+{
+    if (const char *pasta = std::getenv("VK_MODULOS")) return std::filesystem::path(pasta) / "Axial.so";
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
+    return exe.parent_path().parent_path() / "demo" / "modulos" / "Axial.so";
+}
+
+void Miniatura(benchmark::State &estado)
+{
+    GaranteAplicacao();
+    const auto exame = std::make_unique<ExameTorico>();
+    const std::string caminho = ModuloAxial().string();
+    const TPupila pupila{300, 220, 340, 260};
+    for (auto _ : estado) {
+        void *modulo = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (modulo == nullptr) {
+            estado.SkipWithError("Axial.so não encontrado (construa vkmodulo_axial)");
+            break;
+        }
+        auto visualizar = reinterpret_cast<TVisualizar>(dlsym(modulo, "Visualizar"));
+        vk::FluxoMemoria saida;
+        TResultadoVisualizar r{};
+        visualizar(nullptr, saida.fluxo(), nullptr, 320, 240, &exame->MatAnel2, &exame->MatAng, &exame->MatAnel1,
+                   &pupila, &r, 0.02);
+        dlclose(modulo);
+        benchmark::DoNotOptimize(r.KCurvo);
+    }
+}
+BENCHMARK(Miniatura)->Unit(benchmark::kMillisecond);
+
+}  // namespace
