@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -26,6 +27,7 @@ JanelaAjuda::JanelaAjuda(QWidget *pai) : QWidget(pai, Qt::Window), texto_(new QT
     texto_->setObjectName(QStringLiteral("txtAjuda"));
     texto_->setOpenLinks(true);
     texto_->setOpenExternalLinks(true);
+    texto_->document()->setDocumentMargin(14);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

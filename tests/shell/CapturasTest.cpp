@@ -1,6 +1,8 @@
 // Pictures of the main window, the progress box and the About box for a
 // person to look at: written only when VK_CAPTURAS names a folder.
+#include "Ajuda.h"
 #include "DescobertaInicial.h"
+#include "JanelaAjuda.h"
 #include "DialogosRoteiro.h"
 #include "Fixture.h"
 #include "TfrmIniciando.h"
@@ -56,6 +58,12 @@ TEST(Capturas, MainWindowProgressBoxAndAboutBox)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sobre));
     EXPECT_TRUE(sobre.grab().save(destino + "/sobre.png"));
     sobre.hide();
+
+    vk::AjudaHtml ajuda(QStringLiteral(VK_AJUDA));
+    ajuda.abreContexto(nullptr, vk::kAjudaPrincipal, 7);
+    ASSERT_NE(ajuda.janela(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ajuda.janela()));
+    EXPECT_TRUE(ajuda.janela()->grab().save(destino + "/ajuda.png"));
 }
 
 }  // namespace
