@@ -1,0 +1,42 @@
+// The virtual instrument: rendering one frontal picture and detecting its
+// rings (the physical power table is built once, outside the loop, as a
+// loaded module builds it once per call).
+#include "ModeloFisico.h"
+#include "Processamento.h"
+#include "Superficie.h"
+#include "Tracador.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace vk::instrumento;
+
+namespace {
+
+Cena CenaCeratocone()
+{
+    auto cena = InterpretaSuperficie("ceratocone:7.7,0.03,0.8,0,-1.0");
+    return *cena;
+}
+
+void Renderizacao(benchmark::State &estado)
+{
+    const Cena cena = CenaCeratocone();
+    for (auto _ : estado) benchmark::DoNotOptimize(RenderizaFrontal(cena));
+}
+BENCHMARK(Renderizacao)->Unit(benchmark::kMillisecond);
+
+void Deteccao(benchmark::State &estado)
+{
+    const Imagem imagem = RenderizaFrontal(CenaCeratocone());
+    ModeloFisico::instancia();
+    for (auto _ : estado) benchmark::DoNotOptimize(ProcessaFrontal(imagem, 0.024, nullptr));
+}
+BENCHMARK(Deteccao)->Unit(benchmark::kMillisecond);
+
+void TabelaFisica(benchmark::State &estado)
+{
+    for (auto _ : estado) benchmark::DoNotOptimize(DistanciasAneisEsfera(7.8));
+}
+BENCHMARK(TabelaFisica)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
