@@ -23,13 +23,11 @@ std::optional<std::string> CalculaSessao(Sessao &sessao, const OpcoesCalculo &op
     // MatAnel1 from here on see the converted ones.
     if (tangencial) ConverteTangencial(sessao);
 
-    if (!(opcoes.SoMiniatura && tangencial)) {
-        const int zonas = opcoes.SoMiniatura ? 1 : kZonas;
-        for (int z = 0; z < zonas; ++z) {
-            sessao.Ceratometria[z] = CeratometriaSimulada(sessao.Tabela, kRaiosZona[z], sessao.FatorCorrecao);
-            sessao.Rotulos[z] = RotulosCeratometria(kTextosZona[z], sessao.Ceratometria[z]);
-        }
-        if (!tangencial) sessao.Aviso = kAvisoSimulada;
+    if (opcoes.SoMiniatura) {
+        if (!tangencial)
+            sessao.Ceratometria[0] = CeratometriaSimulada(sessao.Tabela, kRaiosZona[0], sessao.FatorCorrecao);
+    } else {
+        MostraCeratometriaSimulada(sessao);
     }
 
     if (!tangencial && !opcoes.SoMiniatura) {
@@ -49,6 +47,27 @@ std::optional<std::string> CalculaSessao(Sessao &sessao, const OpcoesCalculo &op
 
     sessao.Centrais = ValoresCentrais(sessao.Tabela, sessao.MaiorDioptria);
     return std::nullopt;
+}
+
+void MostraCeratometriaSimulada(Sessao &sessao)
+{
+    for (int z = 0; z < kZonas; ++z) {
+        sessao.Ceratometria[z] = CeratometriaSimulada(sessao.Tabela, kRaiosZona[z], sessao.FatorCorrecao);
+        sessao.Rotulos[z] = RotulosCeratometria(kTextosZona[z], sessao.Ceratometria[z]);
+    }
+    // The tangential window has no warning label.
+    if (sessao.ModuloMapa == Modulo::Axial) sessao.Aviso = kAvisoSimulada;
+}
+
+void MostraCeratometriaConvencional(Sessao &sessao)
+{
+    for (int z = 0; z < kZonas; ++z) {
+        sessao.Rotulos[z] =
+            CeratometriaConvencional(sessao.Tabela, kRaiosZona[z], sessao.FatorCorrecao, sessao.Ceratometria[z]);
+        // Only a zone with values announces the kind; missing data leaves
+        // the warning as it was.
+        if (sessao.Rotulos[z].MaisCurvo != kDadosInsuficientes) sessao.Aviso = kAvisoConvencional;
+    }
 }
 
 TResultadoVisualizar ResultadoVisualizar(const Sessao &sessao)

@@ -24,6 +24,13 @@ struct OpcoesCalculo {
 // tables.
 std::optional<std::string> CalculaSessao(Sessao &sessao, const OpcoesCalculo &opcoes = {});
 
+// The keratometry menu of the map window: simulated keratometry of the
+// three zones with their labels, or conventional keratometry on the zones'
+// rings (its labels; the zones keep their K values and take the radii and
+// axes of the ring). lblAviso names the kind on display.
+void MostraCeratometriaSimulada(Sessao &sessao);
+void MostraCeratometriaConvencional(Sessao &sessao);
+
 // What Visualizar returns for a computed session: the 3 mm simulated
 // keratometry and the largest power (the tangential module returns only
 // the largest power).

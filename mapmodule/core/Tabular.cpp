@@ -2,6 +2,9 @@
 
 #include "FormatoNumero.h"
 
+#include <fstream>
+#include <system_error>
+
 namespace vk::mapa {
 
 namespace {
@@ -59,6 +62,32 @@ std::string TextoNiveis(const EscalaPadrao &escala)
     std::string texto;
     for (double nivel : escala.NiveisPadrao) texto += FormataNivel(nivel) + "\r\n";
     return texto;
+}
+
+std::optional<std::string> GravaNiveis(const std::filesystem::path &arquivo, const EscalaPadrao &escala)
+{
+    const std::string texto = TextoNiveis(escala);
+    std::filesystem::path temporario = arquivo;
+    temporario += ".tmp";
+    {
+        std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
+        if (!saida) return "Não foi possível criar " + temporario.string();
+        saida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+        saida.close();
+        if (!saida) {
+            std::error_code ignorado;
+            std::filesystem::remove(temporario, ignorado);
+            return "Não foi possível gravar " + temporario.string();
+        }
+    }
+    std::error_code erro;
+    std::filesystem::rename(temporario, arquivo, erro);
+    if (erro) {
+        std::error_code ignorado;
+        std::filesystem::remove(temporario, ignorado);
+        return "Não foi possível gravar " + arquivo.string() + ": " + erro.message();
+    }
+    return std::nullopt;
 }
 
 }  // namespace vk::mapa

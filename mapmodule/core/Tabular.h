@@ -5,6 +5,8 @@
 #include "Sessao.h"
 
 #include <array>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vk::mapa {
@@ -35,5 +37,10 @@ std::string FormataNivel(double nivel);
 // The whole levels file: the 15 standard levels in index order, each line
 // ended by CR LF.
 std::string TextoNiveis(const EscalaPadrao &escala);
+
+// Writes TextoNiveis to `arquivo` through a temporary file in the same
+// folder, so a failed write leaves the previous file whole. Returns the
+// reason when the file could not be written.
+std::optional<std::string> GravaNiveis(const std::filesystem::path &arquivo, const EscalaPadrao &escala);
 
 }  // namespace vk::mapa

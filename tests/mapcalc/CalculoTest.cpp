@@ -1,4 +1,5 @@
 #include "Calculo.h"
+#include "Ceratometria.h"
 #include "ExameSintetico.h"
 #include "Preparacao.h"
 
@@ -185,4 +186,28 @@ TEST(CalculaSessao, EntradasArbitrariasNaoQuebramASessao)
                 for (double v : linha) ASSERT_TRUE(std::isfinite(v));
         }
     }
+}
+
+// The keratometry menu switches the labels between the two kinds; the
+// warning names the kind on display.
+TEST(MenuCeratometria, AlternaEntreSimuladaEConvencional)
+{
+    auto s = SessaoTorica(43, 15, 75);
+    ASSERT_FALSE(CalculaSessao(*s));
+    const ResultadoCeratometria simulada = s->Ceratometria[1];
+    s->Tabela.Dioptria[105 - 1][125] = 61;  // one steep point on the 5 mm ring
+    MostraCeratometriaConvencional(*s);
+    EXPECT_EQ(s->Aviso, "Ceratometria convencional");
+    EXPECT_EQ(s->Rotulos[1].MaisCurvo, "61.00 (5.53) @ 75º (5mm)");
+    EXPECT_EQ(s->Ceratometria[1].KCurvo, simulada.KCurvo);
+    EXPECT_EQ(s->Ceratometria[1].RaioCurvo, 337.5 / 61);
+    MostraCeratometriaSimulada(*s);
+    EXPECT_EQ(s->Aviso, "Ceratometria simulada");
+    EXPECT_EQ(s->Ceratometria[1].RaioCurvo, 337.5 / s->Ceratometria[1].KCurvo);
+
+    // Without data on any ring the labels say so and the warning stays.
+    s->FatorCorrecao = 0;
+    MostraCeratometriaConvencional(*s);
+    EXPECT_EQ(s->Aviso, "Ceratometria simulada");
+    for (const auto &r : s->Rotulos) EXPECT_EQ(r.Dif, "Dados Insuficiente");
 }

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <sstream>
+
 using namespace vk::mapa;
 using namespace vk::mapa::teste;
 
@@ -67,4 +72,23 @@ TEST(Niveis, ArquivoDeNiveis)
         EXPECT_EQ(linhas, 15u);
     }
     EXPECT_EQ(FormataNivel(-0.001), "00.00");
+}
+
+TEST(Niveis, GravaNiveisSubstituiOArquivoInteiro)
+{
+    QTemporaryDir pasta;
+    const std::filesystem::path arquivo = pasta.filePath("niveis.nvl").toStdString();
+    { std::ofstream(arquivo) << "conteudo antigo muito mais longo que o novo arquivo de niveis\n"; }
+    EscalaPadrao escala;
+    for (int i = 0; i < kClassesPadrao; ++i) escala.NiveisPadrao[i] = 44 + (i - 7) * 0.5;
+    ASSERT_FALSE(GravaNiveis(arquivo, escala));
+    std::ifstream entrada(arquivo, std::ios::binary);
+    std::stringstream lido;
+    lido << entrada.rdbuf();
+    EXPECT_EQ(lido.str(), TextoNiveis(escala));
+    EXPECT_FALSE(std::filesystem::exists(arquivo.string() + ".tmp"));
+
+    const auto erro = GravaNiveis(pasta.filePath("nao/existe/niveis.nvl").toStdString(), escala);
+    ASSERT_TRUE(erro);
+    EXPECT_NE(erro->find("niveis.nvl"), std::string::npos);
 }
