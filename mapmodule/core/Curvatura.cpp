@@ -29,12 +29,22 @@ bool NosUtilizaveis(const double x[], const double y[], int a)
     return true;
 }
 
-void GravaEntrada(TabelaPolar &tabela, int linha, int passo, double potencia)
+// Neighbouring steps mostly round to the same power: the last radius is
+// kept to spare its division.
+struct UltimaEntrada {
+    double dioptria = 0, raio = 0;
+};
+
+void GravaEntrada(TabelaPolar &tabela, int linha, int passo, double potencia, UltimaEntrada &ultima)
 {
     const double dioptria = ArredondaCasas(potencia, 2);
+    if (dioptria != ultima.dioptria) {
+        // A power that rounds to 0.00 has no radius; 0 marks it as none.
+        ultima.raio = dioptria == 0 ? 0 : kConstanteCeratometrica / dioptria;
+        ultima.dioptria = dioptria;
+    }
     tabela.Dioptria[linha][passo] = dioptria;
-    // A power that rounds to 0.00 has no radius; 0 marks it as none.
-    tabela.Raio[linha][passo] = dioptria == 0 ? 0 : kConstanteCeratometrica / dioptria;
+    tabela.Raio[linha][passo] = ultima.raio;
 }
 
 }  // namespace
@@ -132,6 +142,7 @@ void InterpolaMeridianos(Sessao &sessao, double passo)
         // with strictly growing knots it is the last knot at or before t
         // (at most knot a - 2), so the values are Splint's own.
         int klo = 0;
+        UltimaEntrada ultima;
         for (double t = x[0]; t < x[a] && t <= kUltimaDistancia; t += passo) {
             while (klo < a - 2 && x[klo + 1] <= t) ++klo;
             const int khi = klo + 1;
@@ -143,7 +154,7 @@ void InterpolaMeridianos(Sessao &sessao, double passo)
             if (!std::isfinite(valor)) continue;
             const int k = ArredondaInt(t);
             if (k < 0 || k >= kPassosRadiais) continue;
-            GravaEntrada(sessao.Tabela, m, k, valor);
+            GravaEntrada(sessao.Tabela, m, k, valor, ultima);
         }
     }
 }
