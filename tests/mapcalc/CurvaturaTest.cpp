@@ -110,7 +110,10 @@ TEST(InterpolaMeridianos, CadaEntradaEOValorDeSplint)
         double esperado[kPassosRadiais] = {};
         for (double t = x[0]; t < x[a] && ArredondaInt(t) < kPassosRadiais; t += 1.0)
             esperado[ArredondaInt(t)] = ArredondaCasas(*Splint(x, y, y2, a, t), 2);
-        for (int k = 0; k < kPassosRadiais; ++k) ASSERT_EQ(s->Tabela.Dioptria[m][k], esperado[k]) << m << " " << k;
+        for (int k = 0; k < kPassosRadiais; ++k) {
+            ASSERT_EQ(s->Tabela.Dioptria[m][k], esperado[k]) << m << " " << k;
+            ASSERT_EQ(s->Tabela.Raio[m][k], esperado[k] == 0 ? 0 : 337.5 / esperado[k]) << m << " " << k;
+        }
     }
 }
 
