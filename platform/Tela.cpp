@@ -73,7 +73,8 @@ std::optional<ServicoTelaXRandR::Saida> ServicoTelaXRandR::consulta()
     if (!texto) return std::nullopt;
     const auto lida = interpretaXRandR(*texto);
     if (!lida) return std::nullopt;
-    return Saida{lida->saida, lida->atual, lida->modos};
+    ultima_ = Saida{lida->saida, lida->atual, lida->modos};
+    return ultima_;
 }
 
 std::optional<ModoTela> ServicoTelaXRandR::modoAtual()
@@ -85,7 +86,10 @@ std::optional<ModoTela> ServicoTelaXRandR::modoAtual()
 
 bool ServicoTelaXRandR::mudaModo(ModoTela modo)
 {
-    const auto saida = consulta();
+    // Each query starts a process: the one made for modoAtual() serves the
+    // change that follows it.
+    auto saida = ultima_ ? ultima_ : consulta();
+    ultima_.reset();
     if (!saida) return false;
     if (saida->atual == modo) return true;
     if (std::find(saida->modos.begin(), saida->modos.end(), modo) == saida->modos.end()) return false;

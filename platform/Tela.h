@@ -36,6 +36,7 @@ private:
         std::vector<ModoTela> modos;
     };
     std::optional<Saida> consulta();
+    std::optional<Saida> ultima_;  // what the last query saw; a mode change needs it again
 };
 
 // What `xrandr --current` prints, reduced to the first connected output.
