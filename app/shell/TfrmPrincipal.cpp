@@ -160,7 +160,7 @@ void TfrmPrincipal::abreNavegador()
     }
     if (!navegador_) {
         criaNavegador();
-        montaBarra(ProcuraModulos(programa_.configuracao().DirMapas, leitor_));
+        if (navegador_) montaBarra(ProcuraModulos(programa_.configuracao().DirMapas, leitor_));
     }
     if (navegador_) navegador_->exec();
 }
