@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -107,9 +108,17 @@ std::filesystem::path ModuloAxial()
     return exe.parent_path().parent_path() / "demo" / "modulos" / "Axial.so";
 }
 
+// Argument 0: the host's allocator as it comes (glibc returns the freed
+// megabytes to the system after each call, and every page of the next call
+// faults again: on a virtual machine that is most of the time). Argument 1:
+// a host that keeps its heap (mallopt), which leaves the module's own work.
 void Miniatura(benchmark::State &estado)
 {
     GaranteAplicacao();
+    if (estado.range(0) == 1) {
+        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    }
     const auto exame = std::make_unique<ExameTorico>();
     const std::string caminho = ModuloAxial().string();
     const TPupila pupila{300, 220, 340, 260};
@@ -127,7 +136,11 @@ void Miniatura(benchmark::State &estado)
         dlclose(modulo);
         benchmark::DoNotOptimize(r.KCurvo);
     }
+    if (estado.range(0) == 1) {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+    }
 }
-BENCHMARK(Miniatura)->Unit(benchmark::kMillisecond);
+BENCHMARK(Miniatura)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -46,10 +46,12 @@ std::array<int, kMeridianos> Limites(const Sessao &s)
 }
 
 // Fills the map positions with the colour that `cor` gives to each power.
-// Per row, the radius index and the meridian angle depend only on |x - cx|:
-// they are computed once per distance, the angle by walking down the
-// rounded-degree boundaries instead of an arctangent per pixel (it gives
-// the same rounded angle: see the tests against the reference function).
+// Per row, the radius index and the meridian depend only on |x - cx| and
+// the side of the centre: they are worked out once per distance (the angle
+// by walking down the rounded-degree boundaries instead of an arctangent,
+// the radius by walking squared limits instead of a square root; the tests
+// check both against the convention at every pixel), so that the pixel loop
+// is a table lookup.
 template <typename Cor>
 void PreenchePixels(const Sessao &s, QImage &imagem, int largura, int altura, double escala, int cx, int cy,
                     Cor cor)
@@ -64,55 +66,57 @@ void PreenchePixels(const Sessao &s, QImage &imagem, int largura, int altura, do
     // Beyond this distance the radius index passes 300 for sure.
     const long alcance = static_cast<long>(kPassosRadiais * escala) + 2;
     const long dxMaximo = std::min<long>(alcance, std::max(std::labs(long(cx)), std::labs(long(xFim) - cx)));
-    std::vector<int> raio(static_cast<size_t>(dxMaximo) + 1), angulo(static_cast<size_t>(dxMaximo) + 1);
+    // Entry (row x 301 + k) of the table for each |dx| on each side, or -1
+    // where nothing is drawn.
+    std::vector<int> direita(static_cast<size_t>(dxMaximo) + 1), esquerda(direita.size());
     const auto &tanInf = TangentesInferiores();
     // A squared distance d2 has radius index k = round(sqrt(d2) / s) while
-    // d2 < ((k + 0.5) s)^2: walking these limits replaces a square root per
-    // distance (no d2 falls exactly on a limit for the scales in use).
+    // d2 < ((k + 0.5) s)^2 (no d2 falls exactly on a limit for the scales
+    // in use).
     std::array<double, kPassosRadiais + 2> limiteQuadrado{};
     for (int k = 0; k <= kPassosRadiais; ++k) limiteQuadrado[k] = ((k + 0.5) * escala) * ((k + 0.5) * escala);
     limiteQuadrado[kPassosRadiais + 1] = HUGE_VAL;
+    const auto entrada = [&](int m, int k) {
+        const int fila = (m == 0 ? 360 : m) - 1;
+        return k < limite[fila] && k < kPassosRadiais ? fila * kPassosRadiais + k : -1;
+    };
+    const double *tabela = &s.Tabela.Dioptria[0][0];
 
     for (int y = 0; y <= yFim; ++y) {
         const long dy = long(y) - cy;
         const long ady = std::labs(dy);
         if (ady > alcance) continue;
-        // Radius index and rounded angle for every |dx| of this row.
         int theta = 90, k = 0;
         for (long adx = 0; adx <= dxMaximo; ++adx) {
             const double d2 = double(adx * adx + ady * ady);
             while (d2 >= limiteQuadrado[k]) ++k;
-            raio[adx] = k;
-            if (adx == 0 || ady == 0) {
-                angulo[adx] = 0;
+            if (adx == 0) {
+                direita[0] = esquerda[0] = entrada(dy < 0 ? 270 : dy > 0 ? 90 : 360, k);
+                continue;
+            }
+            if (ady == 0) {
+                direita[adx] = entrada(360, k);
+                esquerda[adx] = entrada(180, k);
                 continue;
             }
             if (adx == 1) theta = static_cast<int>(std::nearbyint(std::atan(double(ady)) * 180.0 / kPi));
             while (theta > 0 && double(ady) < double(adx) * tanInf[theta]) --theta;
-            angulo[adx] = theta;
+            direita[adx] = entrada(dy > 0 ? theta : 360 - theta, k);
+            esquerda[adx] = entrada(dy > 0 ? 180 - theta : 180 + theta, k);
         }
-        auto *linha = reinterpret_cast<QRgb *>(imagem.scanLine(y + 1));
-        for (int x = 0; x <= xFim; ++x) {
-            const long dx = long(x) - cx;
-            const long adx = std::labs(dx);
-            if (adx > dxMaximo) continue;
-            const int k = raio[adx];
-            int m;  // meridian 1..360, clockwise on screen from the right
-            if (dx == 0) {
-                m = dy < 0 ? 270 : dy > 0 ? 90 : 360;
-            } else if (dy == 0) {
-                m = dx > 0 ? 360 : 180;
-            } else {
-                const int t = angulo[adx];
-                m = dx > 0 ? (dy > 0 ? t : 360 - t) : (dy > 0 ? 180 - t : 180 + t);
-                if (m == 0) m = 360;
-            }
-            const int fila = m - 1;
-            if (k >= limite[fila] || k >= kPassosRadiais) continue;
-            const double p = s.Tabela.Dioptria[fila][k];
-            if (!(p > 0)) continue;
-            linha[x + 1] = cor(p);
-        }
+        auto *linha = reinterpret_cast<QRgb *>(imagem.scanLine(y + 1)) + 1;
+        const auto pinta = [&](long x, const std::vector<int> &lado, long adx) {
+            const int i = lado[adx];
+            if (i < 0) return;
+            const double p = tabela[i];
+            if (p > 0) linha[x] = cor(p);
+        };
+        // Left of the centre, the centre column, right of it.
+        for (long x = std::max(0L, cx - dxMaximo); x <= std::min<long>(xFim, long(cx) - 1); ++x)
+            pinta(x, esquerda, cx - x);
+        if (cx >= 0 && cx <= xFim) pinta(cx, direita, 0);
+        for (long x = std::max(0L, long(cx) + 1); x <= std::min<long>(xFim, long(cx) + dxMaximo); ++x)
+            pinta(x, direita, x - cx);
     }
 }
 
@@ -140,6 +144,53 @@ private:
     bool crescente_ = true;
 };
 
+// The colour of a power on n levels. Table powers are two-decimal numbers,
+// so between the second and the last level the colour of every hundredth
+// is looked up; any other value (or levels that descend) is classified
+// directly.
+template <int n>
+class CorDoValor {
+public:
+    CorDoValor(const double *niveis, const std::array<QRgb, n> &pixels) : classe_(niveis), pixels_(pixels)
+    {
+        bool crescente = true;
+        for (int i = 1; i < n; ++i) crescente = crescente && niveis[i - 1] <= niveis[i];
+        const double baixo = std::floor(niveis[1] * 100) - 1, alto = std::ceil(niveis[n - 1] * 100) + 1;
+        if (!crescente || !(alto - baixo < 40000) || !(baixo > -1e9)) return;
+        baixo_ = baixo;
+        alto_ = alto;
+        for (double c = baixo; c <= alto; ++c) {
+            const double v = c / 100.0;
+            centesimos_.push_back({v, pixels_[classe_(v) - 1]});
+        }
+        primeiro_ = static_cast<long>(baixo);
+    }
+    QRgb operator()(double p) const
+    {
+        if (!centesimos_.empty()) {
+            const double q = p * 100.0;
+            if (q < baixo_) return pixels_[0];     // below the second level
+            if (q > alto_) return pixels_[n - 1];  // above the last level
+            if (q >= baixo_) {
+                const Centesimo &c = centesimos_[static_cast<size_t>(std::lrint(q) - primeiro_)];
+                if (c.valor == p) return c.cor;
+            }
+        }
+        return pixels_[classe_(p) - 1];
+    }
+
+private:
+    struct Centesimo {
+        double valor;
+        QRgb cor;
+    };
+    Classificador<n> classe_;
+    std::array<QRgb, n> pixels_;
+    double baixo_ = 0, alto_ = -1;
+    std::vector<Centesimo> centesimos_;  // from the hundredth `primeiro_` on
+    long primeiro_ = 0;
+};
+
 std::array<QRgb, kClassesPadrao> PixelsPadrao(const Sessao &s)
 {
     std::array<QRgb, kClassesPadrao> p{};
@@ -160,10 +211,8 @@ void DesenhaMapaCor(const Sessao &sessao, QImage &imagem, int largura, int altur
                     int cy, QRgb fundo)
 {
     imagem.fill(fundo);
-    const auto pixels = PixelsPadrao(sessao);
-    const Classificador<kClassesPadrao> classe(sessao.Escala.NiveisPadrao.data());
-    PreenchePixels(sessao, imagem, largura, altura, escala, cx, cy,
-                   [&](double p) { return pixels[classe(p) - 1]; });
+    const CorDoValor<kClassesPadrao> cor(sessao.Escala.NiveisPadrao.data(), PixelsPadrao(sessao));
+    PreenchePixels(sessao, imagem, largura, altura, escala, cx, cy, cor);
 }
 
 void DesenhaMapaAbsoluto(const Sessao &sessao, QImage &imagem, int largura, int altura, double escala, int cx,
@@ -172,9 +221,8 @@ void DesenhaMapaAbsoluto(const Sessao &sessao, QImage &imagem, int largura, int 
     imagem.fill(0u);
     std::array<QRgb, kClassesAbsolutas> pixels{};
     for (int i = 0; i < kClassesAbsolutas; ++i) pixels[i] = PixelDe(sessao.PaletaAbsoluta[i]);
-    const Classificador<kClassesAbsolutas> classe(sessao.NiveisAbsolutos.data());
-    PreenchePixels(sessao, imagem, largura, altura, escala, cx, cy,
-                   [&](double p) { return pixels[classe(p) - 1]; });
+    const CorDoValor<kClassesAbsolutas> cor(sessao.NiveisAbsolutos.data(), pixels);
+    PreenchePixels(sessao, imagem, largura, altura, escala, cx, cy, cor);
 }
 
 void DesenhaMapaLimiar(const Sessao &sessao, QImage &imagem, int largura, int altura, double escala, int cx,

@@ -214,3 +214,30 @@ TEST(Mapas, EscalaDescendenteOuPlanaSegueARegraDasClasses)
 
 }  // namespace
 }  // namespace vk::mapa
+
+namespace vk::mapa {
+namespace {
+
+TEST(Mapas, CorDoPixelIgualAClasseDoValor)
+{
+    // Two-decimal powers (looked up) and any other value (classified
+    // directly) must get the class of the rule, on both scales.
+    std::vector<double> valores;
+    for (int c = 2900; c <= 5600; c += 53) valores.push_back(c / 100.0);
+    for (double v : {39.99, 40.0, 40.01, 46.49, 46.5, 30.99, 31.0, 53.99, 54.0, 39.999999, 40.0000001, 46.4999999,
+                     30.994, 53.995, 1e-9, 1e6})
+        valores.push_back(v);
+    for (const double v : valores) {
+        auto s = teste::SessaoComTabela([&](int, int) { return v; });
+        QImage cor = NovoMapa(20, 20), absoluto = NovoMapa(20, 20);
+        DesenhaMapaCor(*s, cor, 20, 20, 1.0, 10, 10, kPreto);
+        DesenhaMapaAbsoluto(*s, absoluto, 20, 20, 1.0, 10, 10);
+        const int padrao = ClasseNosNiveis(s->Escala.NiveisPadrao.data(), kClassesPadrao, v);
+        const int abs = ClasseNosNiveis(s->NiveisAbsolutos.data(), kClassesAbsolutas, v);
+        ASSERT_EQ(cor.pixel(15, 12), PixelDe(kPaletaPadrao[padrao - 1])) << v;
+        ASSERT_EQ(absoluto.pixel(15, 12), PixelDe(kPaletaAbsoluta[abs - 1])) << v;
+    }
+}
+
+}  // namespace
+}  // namespace vk::mapa
