@@ -20,7 +20,9 @@ OpcoesPagina OpcoesDaSessao(const Sessao &sessao)
         opcoes.Zonas[z].diametro = 2 * kRaiosZona[z];
         opcoes.Zonas[z].EixoCurvo = sessao.Ceratometria[z].EixoCurvo;
         opcoes.Zonas[z].EixoPlano = sessao.Ceratometria[z].EixoPlano;
-        opcoes.Zonas[z].insuficiente = sessao.Rotulos[z].MaisPlano == kDadosInsuficientes;
+        // The tangential module draws every zone: it has no insufficient-data test.
+        opcoes.Zonas[z].insuficiente =
+            sessao.ModuloMapa == Modulo::Axial && sessao.Rotulos[z].MaisPlano == kDadosInsuficientes;
     }
     return opcoes;
 }
@@ -65,15 +67,19 @@ QImage ComporPagina(const Sessao &sessao, TipoMapa tipo, const QImage &mapaNu, c
     const auto grade = [&] {
         if (opcoes.MostrarGrade) Grade(visivel, kEscalaTela, sessao.FatorCorrecao);
     };
+    // The tangential module's first drawing gives the threshold and absolute
+    // maps the small cross, and the threshold map no keratometry zones.
+    const bool tangencial = sessao.ModuloMapa == Modulo::Tangencial;
+    const int braco = tangencial && tipo != TipoMapa::Cor ? 4 : opcoes.BracoCentro;
     pupila();
     if (tipo == TipoMapa::Cor) {
         eixos();
-        CruzCentro(visivel, cx, cy, opcoes.BracoCentro);
+        CruzCentro(visivel, cx, cy, braco);
         grade();
     } else {
-        CruzCentro(visivel, cx, cy, opcoes.BracoCentro);
+        CruzCentro(visivel, cx, cy, braco);
         grade();
-        eixos();
+        if (!(tangencial && tipo == TipoMapa::Limiar)) eixos();
     }
     if (tipo == TipoMapa::Cor || tipo == TipoMapa::Absoluto) DesenhaMarcas(visivel, opcoes.ListaMarcas);
     return visivel;

@@ -43,7 +43,8 @@ void IniciaLimiar(Sessao &sessao);
 QImage MapaNu(const Sessao &sessao, TipoMapa tipo);
 
 // The 493 x 369 visible map: the bare map over the photograph (or black)
-// with the overlays of that page in the order of the first drawing.
+// with the overlays of that page in the order of the first drawing (with
+// the tangential module's differences when the session is tangential).
 QImage ComporPagina(const Sessao &sessao, TipoMapa tipo, const QImage &mapaNu, const QImage *fotoFrontal,
                     const OpcoesPagina &opcoes);
 
