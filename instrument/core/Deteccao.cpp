@@ -289,20 +289,47 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
         }
         d.ultimo = novo;
     }
-    // The innermost rings span few pixels per degree: average them over a
-    // few neighbouring meridians (about 3 px of arc) against pixel noise.
+    // The innermost rings span few pixels per degree: pixel noise would
+    // read as detail that a ring that small cannot resolve. Such a ring
+    // keeps only the harmonics its circumference can carry (a least-squares
+    // Fourier fit over the meridians); the others get a light average over
+    // neighbouring meridians.
     const auto bruto = d.distancia;
-    for (int m = 0; m < kMeridianos; ++m)
-        for (int j = 0; j <= d.ultimo[m]; ++j) {
-            const int w = std::min(3, static_cast<int>(50.0 / bruto[m][j]));
+    for (int j = 0; j < kPontosAnel; ++j) {
+        int validos = 0;
+        double media = 0;
+        for (int m = 0; m < kMeridianos; ++m)
+            if (d.ultimo[m] >= j) ++validos, media += bruto[m][j];
+        if (validos == 0) continue;
+        media /= validos;
+        const int ordem = std::clamp(static_cast<int>(media / 8.0), 2, 24);
+        if (media < 80.0 && validos >= kMeridianos - 10) {
+            std::vector<double> a(ordem + 1, 0.0), b(ordem + 1, 0.0);
+            for (int m = 0; m < kMeridianos; ++m) {
+                if (d.ultimo[m] < j) continue;
+                const double t = (m + 1) * std::numbers::pi / 180.0;
+                for (int k = 0; k <= ordem; ++k) a[k] += bruto[m][j] * std::cos(k * t), b[k] += bruto[m][j] * std::sin(k * t);
+            }
+            for (int m = 0; m < kMeridianos; ++m) {
+                if (d.ultimo[m] < j) continue;
+                const double t = (m + 1) * std::numbers::pi / 180.0;
+                double v = a[0] / validos;
+                for (int k = 1; k <= ordem; ++k) v += 2.0 / validos * (a[k] * std::cos(k * t) + b[k] * std::sin(k * t));
+                d.distancia[m][j] = v;
+            }
+            continue;
+        }
+        for (int m = 0; m < kMeridianos; ++m) {
+            if (d.ultimo[m] < j) continue;
             double soma = 0;
             int n = 0;
-            for (int k = -w; k <= w; ++k) {
+            for (int k = -2; k <= 2; ++k) {
                 const int mm = (m + k + kMeridianos) % kMeridianos;
                 if (d.ultimo[mm] >= j) soma += bruto[mm][j], ++n;
             }
             d.distancia[m][j] = soma / n;
         }
+    }
 
     int bons = 0;
     for (int m = 0; m < kMeridianos; ++m) {

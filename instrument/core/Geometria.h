@@ -32,20 +32,24 @@ inline constexpr double kDistanciaCamera = 100.0;
 
 inline constexpr double kConeRaioTraseiro = 5.0;
 inline constexpr double kConeZTraseiro = 75.0;
-inline constexpr double kConeRaioFrontal = 55.0;
-inline constexpr double kConeZFrontal = 12.0;
+inline constexpr double kConeRaioFrontal = 60.0;
+inline constexpr double kConeZFrontal = 10.0;
 
 inline constexpr int kAneisClaros = 18;
 inline constexpr int kBandas = 2 * kAneisClaros;
 inline constexpr double kU0 = 0.040;
-inline constexpr double kDeltaU = 0.0152;
+inline constexpr double kDeltaU = 0.0160;
 
 inline constexpr double kRaioLimbo = 6.0;
 inline constexpr double kRaioPupila = 1.75;
 
-// Ring points per meridian delivered to the program (the 18th ring only
-// closes the 17th).
+// Rings the detector follows on each meridian (the 18th only closes the
+// 17th). The program receives 17 points: point 0 is the pattern centre,
+// carrying the power of the innermost ring (the vertex has no ring of its
+// own, and the maps read the central power there), and points 1 to 16 are
+// rings 0 to 15; the 17th ring only confirms the 16th.
 inline constexpr int kPontosAnel = 17;
+inline constexpr int kAneisEntregues = 16;
 
 inline constexpr double kConstanteCeratometrica = 337.5;
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <cctype>
 #include <charconv>
@@ -64,6 +65,52 @@ std::optional<std::filesystem::path> DircDoIni(const std::filesystem::path &ini)
         }
     }
     return std::nullopt;
+}
+
+// The vertex has no ring of its own. Its power along meridian theta is the
+// limit of the axial power there, which a smooth surface makes the same for
+// theta and theta + 180: P(theta) = a + b cos 2 theta + c sin 2 theta. The
+// three terms are fitted to the innermost ring over all meridians, which
+// also keeps that ring's pixel noise out of the centre.
+void PotenciaNoVertice(Resultado &r)
+{
+    double m[3][4] = {};
+    int n = 0;
+    for (int k = 0; k < kMeridianos; ++k) {
+        if (r.matAng[k] < 1) continue;
+        const double t = 2 * (k + 1) * std::numbers::pi / 180.0;
+        const double f[3] = {1.0, std::cos(t), std::sin(t)};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) m[i][j] += f[i] * f[j];
+            m[i][3] += f[i] * r.matAnel1[k][1];
+        }
+        ++n;
+    }
+    double coef[3] = {0, 0, 0};
+    bool ajustado = n >= kMeridianos / 2;
+    for (int c = 0; ajustado && c < 3; ++c) {
+        int piv = c;
+        for (int i = c + 1; i < 3; ++i)
+            if (std::abs(m[i][c]) > std::abs(m[piv][c])) piv = i;
+        if (std::abs(m[piv][c]) < 1e-9) {
+            ajustado = false;
+            break;
+        }
+        for (int j = 0; j < 4; ++j) std::swap(m[c][j], m[piv][j]);
+        for (int i = 0; i < 3; ++i) {
+            if (i == c) continue;
+            const double f = m[i][c] / m[c][c];
+            for (int j = c; j < 4; ++j) m[i][j] -= f * m[c][j];
+        }
+    }
+    if (ajustado)
+        for (int i = 0; i < 3; ++i) coef[i] = m[i][3] / m[i][i];
+    for (int k = 0; k < kMeridianos; ++k) {
+        if (r.matAng[k] < 1) continue;
+        const double t = 2 * (k + 1) * std::numbers::pi / 180.0;
+        r.matAnel2[k][0] = 0;
+        r.matAnel1[k][0] = ajustado ? coef[0] + coef[1] * std::cos(t) + coef[2] * std::sin(t) : r.matAnel1[k][1];
+    }
 }
 
 }  // namespace
@@ -136,21 +183,20 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     r->centroY = det->centroY;
     int bons = 0;
     for (int m = 0; m < kMeridianos; ++m) {
-        int ultimo = -1;
-        for (int j = 0; j <= det->ultimo[m]; ++j) {
+        int aneis = 0;
+        for (int j = 0; j < kAneisEntregues && j <= det->ultimo[m]; ++j) {
             const double dist = det->distancia[m][j];
             double p = modelo.potencia(j, dist * escala);
-            const int linha = std::min(j, kLinhasCalibracao - 1);
-            if (p > 0 && calibracao != nullptr && calibracao->valida[linha])
-                p = calibracao->a[linha] + calibracao->b[linha] * p;
+            if (p > 0 && calibracao != nullptr && calibracao->valida[j]) p = calibracao->a[j] + calibracao->b[j] * p;
             if (!(p > 15 && p < 90)) break;
-            r->matAnel2[m][j] = dist;
-            r->matAnel1[m][j] = p;
-            ultimo = j;
+            r->matAnel2[m][j + 1] = dist;
+            r->matAnel1[m][j + 1] = p;
+            aneis = j + 1;
         }
-        r->matAng[m] = ultimo;
-        if (ultimo >= 4) ++bons;
+        r->matAng[m] = aneis > 0 ? aneis : -1;
+        if (aneis >= 4) ++bons;
     }
+    PotenciaNoVertice(*r);
     if (bons < 270) {
         if (motivo) *motivo = "curvaturas fora da faixa do instrumento";
         return nullptr;
@@ -169,7 +215,7 @@ std::optional<std::string> TextoEsfera(const Imagem &imagem, double raioMm, doub
     for (int linha = 0; linha < kLinhasCalibracao; ++linha) {
         std::vector<double> v;
         for (int m = 0; m < kMeridianos; ++m)
-            if (r->matAng[m] >= linha) v.push_back(r->matAnel1[m][linha]);
+            if (r->matAng[m] >= linha + 1) v.push_back(r->matAnel1[m][linha + 1]);
         if (v.size() < kMeridianos / 2) {
             if (motivo) *motivo = "a esfera não mostra todos os anéis de calibração";
             return std::nullopt;

@@ -18,7 +18,7 @@ namespace vk::instrumento {
 inline constexpr int kLinhasCalibracao = 16;
 
 // The per-ring correction of the calibration: power = a + b * physical
-// power. Row r (0..15) corrects ring point r; ring point 16 uses row 15.
+// power. Row r (0..15) corrects ring r, delivered as point r + 1.
 struct Coeficientes {
     std::array<double, kLinhasCalibracao> a{};
     std::array<double, kLinhasCalibracao> b{};
@@ -46,8 +46,10 @@ struct Resultado {
     std::int32_t pupila[4] = {};
 };
 
-// Detection and power. `fator` (mm per px) rescales distances when it
-// differs from the instrument's own scale; 0 means the instrument's.
+// Detection and power, as the exam's matrices (point 0 the centre, points
+// 1..16 the rings; see Geometria.h). `fator` (mm per px) rescales
+// distances when it differs from the instrument's own scale; 0 means the
+// instrument's.
 // Points whose power cannot be read end their meridian. Null on failure.
 std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, const Coeficientes *calibracao,
                                          std::string *motivo = nullptr);
