@@ -22,7 +22,9 @@ TEST(PaginasAjuda, EveryContextInUseHasItsOwnPage)
         for (int contexto : contextos) {
             const QString pagina = ajuda.pagina(arquivo, contexto);
             SCOPED_TRACE(arquivo.toStdString() + " " + std::to_string(contexto));
-            if (arquivo != vk::kAjudaTangencial) EXPECT_NE(pagina, conteudo);
+            if (arquivo != vk::kAjudaTangencial) {
+                EXPECT_NE(pagina, conteudo);
+            }
             QFile html(pagina);
             ASSERT_TRUE(html.open(QIODevice::ReadOnly));
             EXPECT_TRUE(QString::fromUtf8(html.readAll()).contains("<h1>"));
