@@ -202,6 +202,11 @@ QImage Botao(const QString &legenda, const QSize &tamanho, EstadoBotao estado)
     p.setBrush(cor);
     p.drawRoundedRect(corpo, raio, raio);
 
+    if (estado == EstadoBotao::Cima) {  // just released: a light rim acknowledges the click
+        p.setPen(QPen(QColor(255, 255, 255, 150), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(corpo.adjusted(1.5, 1.5, -1.5, -1.5), raio - 1.5, raio - 1.5);
+    }
     p.setPen(aceso || baixo ? Qt::white : kAzulEscuro);
     p.setFont(fonte("Verdana", 14, QFont::Bold));  // one size for every button, whatever its height
     p.drawText(corpo, Qt::AlignCenter, legenda);

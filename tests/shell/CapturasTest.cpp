@@ -1,6 +1,7 @@
 // Pictures of the main window, the progress box and the About box for a
 // person to look at: written only when VK_CAPTURAS names a folder.
 #include "Ajuda.h"
+#include "Arte.h"
 #include "DescobertaInicial.h"
 #include "JanelaAjuda.h"
 #include "DialogosRoteiro.h"
@@ -9,6 +10,7 @@
 #include "TfrmPrincipal.h"
 #include "TfrmSobre.h"
 
+#include <QPainter>
 #include <QProgressBar>
 #include <QTest>
 
@@ -44,6 +46,16 @@ TEST(Capturas, MainWindowProgressBoxAndAboutBox)
     janela.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
     EXPECT_TRUE(janela.grab().save(destino + "/principal.png"));
+    {
+        QImage estados(4 * 130, 50, QImage::Format_ARGB32_Premultiplied);
+        estados.fill(QColor(209, 209, 209));
+        QPainter p(&estados);
+        const vk::arte::EstadoBotao todos[] = {vk::arte::EstadoBotao::Normal, vk::arte::EstadoBotao::Foco,
+                                               vk::arte::EstadoBotao::Baixo, vk::arte::EstadoBotao::Cima};
+        for (int i = 0; i < 4; ++i) p.drawImage(8 + 130 * i, 8, vk::arte::Botao("Calibração", QSize(122, 33), todos[i]));
+        p.end();
+        EXPECT_TRUE(estados.save(destino + "/botoes.png"));
+    }
 
     vk::TfrmIniciando iniciando;
     iniciando.marcaPasso(1);
