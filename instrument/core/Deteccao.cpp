@@ -262,6 +262,9 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
             d.distancia[m][j] = meio;
             n = j + 1;
         }
+        // A meridian cut short (eyelid, lashes, picture border) may have
+        // lost the outer edge of its last ring to the cut itself.
+        if (n < kPontosAnel) n = std::max(0, n - 1);
         d.ultimo[m] = n - 1;
         perfis[m] = perfil.valores;
         bordas[m] = b;

@@ -169,3 +169,17 @@ TEST_F(Precisao, CeratoconeInferiorEncurvaOInferior)
                     superior);
     }
 }
+
+TEST_F(Precisao, PalpebraEncurtaMeridianosSemInventarAneis)
+{
+    Imagem olho = Renderizada("esfera:7.8");
+    const int borda = 130;  // an upper eyelid down to 110 px above the centre
+    for (int y = 0; y < borda; ++y)
+        for (int x = 0; x < olho.largura; ++x) olho.at(x, y) = 35;
+    const auto r = ProcessaFrontal(olho, kFator, &coeficientes_);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->matAng[89], 16) << "the lower half is untouched";
+    ASSERT_GE(r->matAng[269], 3);
+    EXPECT_LT(r->matAnel2[269][r->matAng[269]], 240 - borda);
+    EXPECT_EQ(FracaoDentro(*r, 337.5 / 7.8, 0.10), 1.0);
+}
