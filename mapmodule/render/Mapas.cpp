@@ -63,8 +63,12 @@ void PreenchePixels(const Sessao &s, QImage &imagem, int largura, int altura, do
     const int xFim = std::min(largura, imagem.width() - 2);
     const int yFim = std::min(altura, imagem.height() - 2);
     if (xFim < 0 || yFim < 0) return;
-    // Beyond this distance the radius index passes 300 for sure.
-    const long alcance = static_cast<long>(kPassosRadiais * escala) + 2;
+    // Beyond this distance the radius index reaches past every meridian's
+    // limit: nothing further out is drawn, so rows and columns stop there.
+    const int maiorLimite = *std::max_element(limite.begin(), limite.end());
+    if (maiorLimite <= 0) return;
+    const double alcanceReal = (maiorLimite + 1) * escala + 1;
+    const long alcance = static_cast<long>(alcanceReal) + 1;
     const long dxMaximo = std::min<long>(alcance, std::max(std::labs(long(cx)), std::labs(long(xFim) - cx)));
     // Entry (row x 301 + k) of the table for each |dx| on each side, or -1
     // where nothing is drawn.
@@ -86,8 +90,11 @@ void PreenchePixels(const Sessao &s, QImage &imagem, int largura, int altura, do
         const long dy = long(y) - cy;
         const long ady = std::labs(dy);
         if (ady > alcance) continue;
+        // Only the columns inside the reach's disc on this row.
+        const long dxLinha =
+            std::min(dxMaximo, static_cast<long>(std::sqrt(std::max(0.0, alcanceReal * alcanceReal - double(ady * ady)))) + 1);
         int theta = 90, k = 0;
-        for (long adx = 0; adx <= dxMaximo; ++adx) {
+        for (long adx = 0; adx <= dxLinha; ++adx) {
             const double d2 = double(adx * adx + ady * ady);
             while (d2 >= limiteQuadrado[k]) ++k;
             if (adx == 0) {
@@ -112,10 +119,10 @@ void PreenchePixels(const Sessao &s, QImage &imagem, int largura, int altura, do
             if (p > 0) linha[x] = cor(p);
         };
         // Left of the centre, the centre column, right of it.
-        for (long x = std::max(0L, cx - dxMaximo); x <= std::min<long>(xFim, long(cx) - 1); ++x)
+        for (long x = std::max(0L, cx - dxLinha); x <= std::min<long>(xFim, long(cx) - 1); ++x)
             pinta(x, esquerda, cx - x);
         if (cx >= 0 && cx <= xFim) pinta(cx, direita, 0);
-        for (long x = std::max(0L, long(cx) + 1); x <= std::min<long>(xFim, long(cx) + dxMaximo); ++x)
+        for (long x = std::max(0L, long(cx) + 1); x <= std::min<long>(xFim, long(cx) + dxLinha); ++x)
             pinta(x, direita, x - cx);
     }
 }

@@ -34,15 +34,17 @@ TEST(Mapas, CadaPixelTomaOMeridianoEORaioDaSuaPosicao)
     // Nine pictures give each pixel's meridian bit by bit, nine more its
     // radius index; both must match the convention at the pixel's place,
     // one pixel left and up of where it is written.
-    const struct { int largura, altura; double escala; int cx, cy; } casos[] = {
-        {640, 480, 1.0, 320, 240}, {493, 370, 0.77, 246, 185}, {493, 370, 0.77, 90, 330},
+    const struct { int largura, altura; double escala; int cx, cy; double alcance; } casos[] = {
+        {640, 480, 1.0, 320, 240, 400}, {493, 370, 0.77, 246, 185, 400}, {493, 370, 0.77, 90, 330, 400},
+        {493, 370, 0.77, 246, 185, 150.3},  // every meridian stops at index 150
     };
     for (const auto &c : casos) {
         std::vector<int> meridiano(size_t(c.largura) * c.altura, 0), raio(meridiano.size(), 0);
         std::vector<bool> pintado(meridiano.size(), false);
         for (int bit = 0; bit < 9; ++bit) {
             for (int qual = 0; qual < 2; ++qual) {
-                auto s = SessaoComTabela([&](int m, int k) { return (((qual ? k : m + 1) >> bit) & 1) ? 40.0 : 50.0; });
+                auto s = SessaoComTabela([&](int m, int k) { return (((qual ? k : m + 1) >> bit) & 1) ? 40.0 : 50.0; },
+                                         c.alcance);
                 s->Limiar.Position = 90;
                 const QImage imagem = MapaDeBits(*s, c.largura, c.altura, c.escala, c.cx, c.cy);
                 const QRgb azul = PixelDe(s->PaletaPadrao[0]);
@@ -61,7 +63,7 @@ TEST(Mapas, CadaPixelTomaOMeridianoEORaioDaSuaPosicao)
                 const size_t i = size_t(y) * c.largura + x;
                 const int dx = x - 1 - c.cx, dy = y - 1 - c.cy;
                 const int k = int(std::nearbyint(std::sqrt(double(dx * dx + dy * dy)) / c.escala));
-                const bool esperado = x >= 1 && y >= 1 && k <= 300;
+                const bool esperado = x >= 1 && y >= 1 && k <= 300 && k < int(c.alcance);
                 if (pintado[i] != esperado) {
                     ADD_FAILURE() << "pixel " << x << "," << y << " pintado " << pintado[i];
                     ++erros;
