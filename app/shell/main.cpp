@@ -4,6 +4,7 @@
 #include "Fontes.h"
 #include "Programa.h"
 #include "Regional.h"
+#include "Sinais.h"
 #include "Tela.h"
 #include "TfrmPrincipal.h"
 
@@ -29,6 +30,10 @@ int main(int argc, char **argv)
     vk::Programa programa(pasta.toStdString(), {regional, tela, barraTarefas});
     vk::TfrmPrincipal principal(programa, vk::FormulariosDoPrograma(), vk::leitorInfoPadrao());
     if (!principal.iniciado()) return 1;
+    vk::EncerramentoPorSinal sinais([&principal] {
+        principal.close();
+        QCoreApplication::exit(0);
+    });
     principal.mostra();
     const int resultado = QApplication::exec();
     vk::instalaAjuda(nullptr);

@@ -159,3 +159,23 @@ TEST_F(ProgramaTest, TheDoctorsListIsReadAsWrittenAndAMissingOneIsReported)
 }
 
 }  // namespace
+
+#include "Sinais.h"
+
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+TEST(EncerramentoPorSinal, ATerminationRequestReachesTheEventLoop)
+{
+    for (int sinal : {SIGTERM, SIGINT, SIGHUP}) {
+        int pedidos = 0;
+        vk::EncerramentoPorSinal encerramento([&] { ++pedidos; });
+        std::raise(sinal);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pedidos == 1; })) << sinal;
+    }
+}
+
+}  // namespace
