@@ -45,3 +45,59 @@ TEST(XRandR, AnXvfbScreenOffersOnlyItsOwnMode)
 }
 
 }  // namespace
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+// A stand-in `xrandr` first on the PATH: prints a display with 800 x 600
+// and logs every call.
+class XRandRFalso : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+        log = pasta.filePath("chamadas.txt");
+        QFile script(pasta.filePath("xrandr"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$*\" >> '%1'\n"
+                                    "echo 'Screen 0: minimum 1 x 1, current 1280 x 1024, maximum 1280 x 1024'\n"
+                                    "echo 'VGA-1 connected primary 1280x1024+0+0'\n"
+                                    "echo '   1280x1024     60.02*+'\n"
+                                    "echo '   800x600       60.32'\n")
+                         .arg(log)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        caminhoAntigo = qgetenv("PATH");
+        qputenv("PATH", pasta.path().toUtf8() + ":" + caminhoAntigo);
+    }
+    void TearDown() override
+    {
+        if (!caminhoAntigo.isEmpty()) qputenv("PATH", caminhoAntigo);
+    }
+    QStringList chamadas() const
+    {
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir pasta;
+    QString log;
+    QByteArray caminhoAntigo;
+};
+
+TEST_F(XRandRFalso, SwitchesTheConnectedOutputAndRefusesModesItDoesNotOffer)
+{
+    vk::ServicoTelaXRandR tela;
+    EXPECT_EQ(tela.modoAtual(), (vk::ModoTela{1280, 1024}));
+    EXPECT_TRUE(tela.mudaModo({800, 600}));
+    EXPECT_FALSE(tela.mudaModo({1024, 768}));
+    EXPECT_EQ(chamadas(), (QStringList{"--current", "--output VGA-1 --mode 800x600", "--current"}));
+}
+
+}  // namespace

@@ -179,3 +179,31 @@ TEST(EncerramentoPorSinal, ATerminationRequestReachesTheEventLoop)
 }
 
 }  // namespace
+
+namespace {
+
+// The running process as the store: the user's German conventions come back
+// after a normal close.
+TEST(ProgramaProcesso, TheProcessConventionsAreImposedForTheRunAndThenPutBack)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    teste::Instalacao inst;
+    inst.configura();
+    inst.medicos("Dr. João\n");
+    vk::ArmazemRegionalProcesso regional;
+    vk::ServicoTelaMemoria tela;
+    vk::ServicoBarraTarefasMemoria barra;
+    vk::DialogosRoteiro dialogos;
+    {
+        vk::Programa programa(inst.pasta, {regional, tela, barra});
+        ASSERT_TRUE(programa.Inicia(nullptr));
+        EXPECT_EQ(QLocale().toString(0.5), "0.5");
+        EXPECT_EQ(QLocale().toString(QDate(2026, 1, 2), QLocale::ShortFormat), "02/01/2026");
+        programa.Encerra();
+        EXPECT_EQ(QLocale().decimalPoint(), ",");
+    }
+    EXPECT_TRUE(dialogos.pedidos.empty());
+    QLocale::setDefault(QLocale::c());
+}
+
+}  // namespace
