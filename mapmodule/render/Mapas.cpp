@@ -170,7 +170,6 @@ public:
             const double v = c / 100.0;
             centesimos_.push_back({v, pixels_[classe_(v) - 1]});
         }
-        primeiro_ = static_cast<long>(baixo);
     }
     QRgb operator()(double p) const
     {
@@ -179,7 +178,9 @@ public:
             if (q < baixo_) return pixels_[0];     // below the second level
             if (q > alto_) return pixels_[n - 1];  // above the last level
             if (q >= baixo_) {
-                const Centesimo &c = centesimos_[static_cast<size_t>(std::lrint(q) - primeiro_)];
+                // Nearest hundredth by truncation of a non-negative offset
+                // (a library call to lrint would cost more than the lookup).
+                const Centesimo &c = centesimos_[static_cast<size_t>(q - baixo_ + 0.5)];
                 if (c.valor == p) return c.cor;
             }
         }
@@ -194,8 +195,7 @@ private:
     Classificador<n> classe_;
     std::array<QRgb, n> pixels_;
     double baixo_ = 0, alto_ = -1;
-    std::vector<Centesimo> centesimos_;  // from the hundredth `primeiro_` on
-    long primeiro_ = 0;
+    std::vector<Centesimo> centesimos_;  // from the hundredth baixo_ on
 };
 
 std::array<QRgb, kClassesPadrao> PixelsPadrao(const Sessao &s)
