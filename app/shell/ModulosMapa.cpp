@@ -36,6 +36,9 @@ std::optional<IconeModulo> CortaIcone(const QImage &bitmap)
 
 void LimpaModulos(const fs::path &pasta)
 {
+    // Without a module folder the names would point into whatever folder
+    // the program was started from.
+    if (pasta.empty()) return;
     std::error_code erro;
     if (fs::exists(pasta / nomeArquivoModulo("Deltrix"), erro) && fs::exists(pasta / nomeArquivoModulo("Dlx"), erro))
         fs::remove(pasta / nomeArquivoModulo("Dlx"), erro);
@@ -68,6 +71,7 @@ std::string minusculas(std::string texto)
 std::vector<std::string> ListaModulos(const fs::path &pasta)
 {
     std::vector<std::string> nomes;
+    if (pasta.empty()) return nomes;
     std::error_code erro;
     for (fs::directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
         const std::string nome = it->path().filename().string();

@@ -165,4 +165,17 @@ TEST(LimpaModulos, RemovesDlxOnlyWhenDeltrixIsThere)
     }
 }
 
+TEST(LimpaModulos, AnEmptyModuleFolderSettingTouchesNothingInTheCurrentFolder)
+{
+    Instalacao inst;
+    for (const char *nome : {"Deltrix.so", "Dlx.so"}) teste::escreve(inst.pasta / nome, "x");
+    const auto antes = fs::current_path();
+    fs::current_path(inst.pasta);
+    vk::LimpaModulos("");
+    const auto nomes = vk::ListaModulos("");
+    fs::current_path(antes);
+    EXPECT_TRUE(fs::exists(inst.pasta / "Dlx.so"));
+    EXPECT_TRUE(nomes.empty());
+}
+
 }  // namespace
