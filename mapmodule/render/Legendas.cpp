@@ -5,15 +5,19 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vk::mapa {
 
 namespace {
 
+// Rounded to the nearest integer, ties to even; NaN gives 0 and far-off
+// values stop at +-10^9, so no coordinate can overflow an int.
 int Arredonda(double v)
 {
-    return static_cast<int>(std::nearbyint(v));
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(std::nearbyint(v), -1e9, 1e9));
 }
 
 // A rectangle as the platform fills and outlines a box: right and bottom

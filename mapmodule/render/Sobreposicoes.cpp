@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace vk::mapa {
@@ -14,9 +15,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Rounded to the nearest integer, ties to even; NaN gives 0 and far-off
+// values stop at +-10^9, so no coordinate can overflow an int.
 int Arredonda(double v)
 {
-    return static_cast<int>(std::nearbyint(v));
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(std::nearbyint(v), -1e9, 1e9));
 }
 
 // Integer division truncating toward zero, as the original's "div".
@@ -25,10 +29,10 @@ int Div(int a, int b)
     return a / b;
 }
 
-void Inverte(QImage &imagem, int x, int y)
+void Inverte(QImage &imagem, long x, long y)
 {
     if (x < 0 || y < 0 || x >= imagem.width() || y >= imagem.height()) return;
-    auto *linha = reinterpret_cast<QRgb *>(imagem.scanLine(y));
+    auto *linha = reinterpret_cast<QRgb *>(imagem.scanLine(int(y)));
     linha[x] = (linha[x] ^ 0x00FFFFFFu) | 0xFF000000u;
 }
 
@@ -72,10 +76,11 @@ void RotulosAngulo(QImage &imagem, int raio, int cx, int cy, int tamanhoFonte, Q
     p.setPen(cor);
     for (int f = 0; f <= 340; f += 20) {
         const double a = f * kPi / 180.0;
-        int x = cx + Arredonda(raio * std::cos(a));
+        long x = long(cx) + Arredonda(raio * std::cos(a));
         if (f > 90 && f < 270) x -= 10;
-        const int y = cy + Arredonda(raio * std::sin(a)) - 6;
-        TextoEm(p, x, y, f == 0 ? QStringLiteral("0") : QString::number(360 - f));
+        const long y = long(cy) + Arredonda(raio * std::sin(a)) - 6;
+        if (std::labs(x) > 1000000 || std::labs(y) > 1000000) continue;
+        TextoEm(p, int(x), int(y), f == 0 ? QStringLiteral("0") : QString::number(360 - f));
     }
 }
 
@@ -85,16 +90,21 @@ void CirculoPontilhado(QImage &imagem, int cx, int cy, int raio, QColor cor)
     const QRgb pixel = cor.rgb() | 0xFF000000u;
     for (int g = 0; g <= 360; g += 5) {
         const double a = g * kPi / 180.0;
-        const int x = cx + Arredonda(raio * std::cos(a));
-        const int y = cy + Arredonda(raio * std::sin(a));
+        const long x = long(cx) + Arredonda(raio * std::cos(a));
+        const long y = long(cy) + Arredonda(raio * std::sin(a));
         if (x < 0 || y < 0 || x >= imagem.width() || y >= imagem.height()) continue;
-        reinterpret_cast<QRgb *>(imagem.scanLine(y))[x] = pixel;
+        reinterpret_cast<QRgb *>(imagem.scanLine(int(y)))[x] = pixel;
     }
 }
 
 void DesenhaPupila(QImage &imagem, const TPupila &pupila, double escala)
 {
     if (imagem.isNull() || (pupila.Esquerda == 0 && pupila.Topo == 0)) return;
+    // A box from a damaged exam can hold any 32-bit numbers; one far off
+    // every picture is not drawn (and its sizes cannot overflow).
+    const TPupila &b = pupila;
+    for (const long v : {long(b.Esquerda), long(b.Topo), long(b.Direita), long(b.Base)})
+        if (v < -100000 || v > 100000) return;
     QPainter p(&imagem);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
@@ -146,12 +156,14 @@ void EixosCeratometria(QImage &imagem, int cx, int cy, const std::array<ZonaEixo
     }
 }
 
-void CruzCentro(QImage &imagem, int x, int y, int braco)
+void CruzCentro(QImage &imagem, int xCentro, int yCentro, int braco)
 {
     if (imagem.isNull()) return;
     PreparaImagem(imagem);
     // Each arm runs from its outer end up to, not including, the centre.
-    for (int i = 1; i <= braco; ++i) {
+    // Positions in long: a mark's coordinates are whatever its text said.
+    const long x = xCentro, y = yCentro;
+    for (long i = 1; i <= braco; ++i) {
         Inverte(imagem, x, y + i);
         Inverte(imagem, x, y - i);
         Inverte(imagem, x + i, y);

@@ -20,6 +20,9 @@ QFont FonteMapa(const QString &nomeWindows, int pontos)
 
 void TextoEm(QPainter &pintor, int x, int y, const QString &texto)
 {
+    // Text far off any picture (a mark's coordinates are whatever its line
+    // said) is not drawn, and its baseline cannot overflow.
+    if (x < -1000000 || x > 1000000 || y < -1000000 || y > 1000000) return;
     const QFontMetrics medidas(pintor.font());
     pintor.drawText(x, y + medidas.ascent(), texto);
 }

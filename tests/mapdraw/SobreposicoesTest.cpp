@@ -172,6 +172,16 @@ TEST(Sobreposicoes, PupilaSoQuandoExiste)
     }
 }
 
+TEST(Sobreposicoes, CoordenadasExtremasNaoQuebramNada)
+{
+    QImage imagem = NovoMapa(100, 100);
+    DesenhaMarcas(imagem, {"2147483647%-2147483648%x", "-2147483648%2147483647%"});
+    CruzCentro(imagem, 2147483647, -2147483647 - 1, 8);
+    DesenhaPupila(imagem, {-2147483647 - 1, 5, 2147483647, 2147483647}, 0.77);
+    DesenhaPupila(imagem, {2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1}, 1.0);
+    EXPECT_EQ(Diferentes(imagem, NovoMapa(100, 100)), 0);
+}
+
 TEST(Sobreposicoes, MarcasInvalidasSaoIgnoradas)
 {
     QImage imagem = NovoMapa(100, 100);
