@@ -38,6 +38,25 @@ TEST(Legendas, DestaqueEmolduraSoALinhaDaClasse)
     EXPECT_NE(absoluta.pixel(3, 5 + 14 + 7), qRgb(255, 255, 0));
 }
 
+TEST(Legendas, ColunaDeRaiosSoQuandoPedida)
+{
+    // The radii start at x = round(42 - 4 x 9) = 6, left of the boxes at 45.
+    auto s = teste::SessaoComTabela([](int, int) { return 43.0; });
+    const auto temTexto = [](const QImage &imagem) {
+        for (int y = 0; y < imagem.height(); ++y)
+            for (int x = 0; x < 40; ++x)
+                if (imagem.pixel(x, y) != qRgb(0, 0, 0)) return true;
+        return false;
+    };
+    for (const bool semRaios : {false, true}) {
+        QImage imagem(115, 369, QImage::Format_ARGB32);
+        imagem.fill(0xFF000000u);
+        DesenhaEscala(imagem, 42, 5, 68, 360, 0, s->Escala.NiveisPadrao.data(), s->Escala.RaiosPadrao.data(),
+                      semRaios, EstiloLegenda{}, s->PaletaPadrao.data());
+        EXPECT_EQ(temTexto(imagem), !semRaios);
+    }
+}
+
 TEST(Legendas, EscalaAbsolutaTemVinteECincoLinhasQueSeTocam)
 {
     auto s = teste::SessaoComTabela([](int, int) { return 43.0; });
