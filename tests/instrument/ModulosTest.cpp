@@ -104,6 +104,10 @@ TEST_F(Modulos, ExportamAsEntradasDoContrato)
         EXPECT_NE(processamento.entrada<void *>(nome), nullptr) << nome;
     for (const char *nome : {"Digitalizar", "DigitalizarModelo", "Info"})
         EXPECT_NE(captura.entrada<void *>(nome), nullptr) << nome;
+    // The shared library inside stays inside: two modules loaded together
+    // must not bind to each other's copy.
+    EXPECT_EQ(captura.entrada<void *>("_ZN2vk11instrumento16RenderizaFrontalERKNS0_4CenaE"), nullptr);
+    EXPECT_EQ(processamento.entrada<void *>("_ZN2vk11instrumento11CodificaBmpERKNS0_6ImagemE"), nullptr);
     for (const Modulo *m : {&processamento, &captura}) {
         FluxoMemoria saida;
         ASSERT_EQ(m->entrada<TInfo>("Info")(saida.fluxo()), 1);
