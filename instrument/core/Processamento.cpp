@@ -151,7 +151,9 @@ std::optional<std::filesystem::path> PastaDadosInstrumento()
     std::error_code erro;
     const auto programa = std::filesystem::read_symlink("/proc/self/exe", erro);
     if (erro) return std::nullopt;
-    return DircDoIni(programa.parent_path() / "VK7315.INI");
+    const auto pasta = DircDoIni(programa.parent_path() / "VK7315.INI");
+    if (pasta && pasta->is_relative()) return programa.parent_path() / *pasta;
+    return pasta;
 }
 
 std::optional<Coeficientes> CalibracaoInstalada()

@@ -183,6 +183,33 @@ TEST_F(Modulos, CalibracaoDaPastaDeDadosCorrigeAPotencia)
         for (int j = 0; j <= fisica.ang[m]; ++j) EXPECT_NEAR(corrigida.anel1[m][j] - fisica.anel1[m][j], 1.5, 1e-9);
 }
 
+TEST_F(Modulos, ProgramaIndicaAPastaDeDadosPeloIni)
+{
+    // As installed: no environment override, DIRCT of the INI beside the
+    // running program, here relative to it.
+    unsetenv("VK_DADOS_INSTRUMENTO");
+    const auto programa = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const auto ini = programa / "VK7315.INI";
+    ASSERT_FALSE(std::filesystem::exists(ini));
+    const std::string relativa = "dados_teste_" + std::to_string(::getpid());
+    std::filesystem::create_directories(programa / relativa / "Calibração");
+    std::ofstream(ini, std::ios::binary) << "[VK7315]\r\nFATORCORRECAO=0.024\r\n[DIRETORIOS]\r\nDIRCT=" << relativa
+                                         << "\r\nEXAMES=x\r\n";
+    {
+        std::ofstream coef(programa / relativa / "Calibração" / "Coef.txt", std::ios::binary);
+        for (int r = 0; r < 16; ++r) coef << "-2\r\n1\r\n";
+    }
+    const auto bmp = CodificaBmp(Renderizada("esfera:8.0"));
+    Saidas comIni;
+    const int resultado = Processa(processamento, bmp, comIni);
+    std::filesystem::remove(ini);
+    Saidas semIni;
+    ASSERT_EQ(Processa(processamento, bmp, semIni), 1);
+    std::filesystem::remove_all(programa / relativa);
+    ASSERT_EQ(resultado, 1);
+    EXPECT_NEAR(comIni.anel1[0][5] - semIni.anel1[0][5], -2.0, 1e-9);
+}
+
 TEST_F(Modulos, EsferaEscreveReferenciaEDezesseisLinhas)
 {
     auto esfera = processamento.entrada<TProcessaEsfera>("ProcessaEsfera");
