@@ -183,3 +183,28 @@ TEST_F(Precisao, PalpebraEncurtaMeridianosSemInventarAneis)
     EXPECT_LT(r->matAnel2[269][r->matAng[269]], 240 - borda);
     EXPECT_EQ(FracaoDentro(*r, 337.5 / 7.8, 0.10), 1.0);
 }
+
+TEST_F(Precisao, ConicoideLeOAxialDeCadaAltura)
+{
+    // The axial (sagittal) radius of a conicoid at height h is
+    // sqrt(R^2 - Q h^2): prolate corneas flatten towards the periphery.
+    struct Caso {
+        double raio, q;
+    };
+    for (const Caso c : {Caso{7.8, -0.3}, Caso{7.6, -0.6}, Caso{8.0, 0.2}}) {
+        char modelo[48];
+        std::snprintf(modelo, sizeof modelo, "conica:%.2f,%.2f", c.raio, c.q);
+        const auto r = Mede(modelo);
+        ASSERT_TRUE(r);
+        int n = 0, dentro = 0;
+        for (int m = 0; m < kMeridianos; ++m)
+            for (int j = 1; j <= r->matAng[m]; ++j) {
+                const double h = r->matAnel2[m][j] * kFator;
+                const double axial = 337.5 / std::sqrt(c.raio * c.raio - c.q * h * h);
+                ++n;
+                if (std::abs(r->matAnel1[m][j] - axial) <= 0.10) ++dentro;
+            }
+        EXPECT_GE(static_cast<double>(dentro) / n, 0.95) << modelo;
+        EXPECT_GT(n, 360 * 15) << modelo;
+    }
+}
