@@ -192,6 +192,59 @@ std::array<double, 2> Direcao(int linha)
     return {std::cos(a), std::sin(a)};
 }
 
+// Pupil box: the background in the gaps between rings is dark over the
+// pupil and brighter over the iris; the box holds the places where it
+// rises (2nd to 98th percentile, against stray meridians).
+void EstimaPupila(const std::vector<std::vector<float>> &perfis, const std::vector<std::vector<Borda>> &bordas,
+                  Deteccao &d)
+{
+    std::vector<double> centrais, externos;
+    for (int m = 0; m < kMeridianos; ++m) {
+        const auto &v = perfis[m];
+        const auto &b = bordas[m];
+        if (d.ultimo[m] < 0 || b.empty()) continue;
+        const int fimDisco = static_cast<int>((b[0].r - 2) / kPasso);
+        for (int i = 4; i < fimDisco; ++i) centrais.push_back(v[i]);
+        for (int g = std::max(0, d.ultimo[m] - 4); g < d.ultimo[m]; ++g) {
+            const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
+            if (i1 > i0) externos.push_back(*std::min_element(v.begin() + i0, v.begin() + i1));
+        }
+    }
+    const double nivelPupila = Mediana(centrais), nivelIris = Mediana(externos);
+    if (nivelIris - nivelPupila >= 20) {
+        const double limiar = (nivelPupila + nivelIris) / 2;
+        std::vector<double> xs, ys;
+        for (int m = 0; m < kMeridianos; ++m) {
+            const auto &v = perfis[m];
+            const auto &b = bordas[m];
+            double rAntes = 0, vAntes = nivelPupila;
+            for (int g = 0; g < d.ultimo[m]; ++g) {
+                const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
+                if (i1 <= i0) break;
+                const double valor = *std::min_element(v.begin() + i0, v.begin() + i1);
+                const double r = (b[2 * g + 1].r + b[2 * g + 2].r) / 2;
+                if (valor > limiar) {
+                    const double rb = rAntes + (r - rAntes) * (limiar - vAntes) / (valor - vAntes);
+                    const auto dir = Direcao(m);
+                    xs.push_back(d.centroX + rb * dir[0]);
+                    ys.push_back(d.centroY + rb * dir[1]);
+                    break;
+                }
+                rAntes = r;
+                vAntes = valor;
+            }
+        }
+        if (xs.size() >= 180) {
+            std::sort(xs.begin(), xs.end());
+            std::sort(ys.begin(), ys.end());
+            const size_t baixo = xs.size() / 50, alto = xs.size() - 1 - xs.size() / 50;
+            d.pupila = {static_cast<int>(std::lround(xs[baixo])), static_cast<int>(std::lround(ys[baixo])),
+                        static_cast<int>(std::lround(xs[alto])), static_cast<int>(std::lround(ys[alto]))};
+            if (d.pupila[0] + d.pupila[1] <= 0) d.pupila = {0, 0, 0, 0};
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
@@ -341,53 +394,7 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     }
     if (bons < 270) return falha("anéis insuficientes na imagem");
 
-    // Pupil: the background in the gaps between rings is dark over the
-    // pupil and brighter over the iris.
-    std::vector<double> centrais, externos;
-    for (int m = 0; m < kMeridianos; ++m) {
-        const auto &v = perfis[m];
-        const auto &b = bordas[m];
-        if (d.ultimo[m] < 0 || b.empty()) continue;
-        const int fimDisco = static_cast<int>((b[0].r - 2) / kPasso);
-        for (int i = 4; i < fimDisco; ++i) centrais.push_back(v[i]);
-        for (int g = std::max(0, d.ultimo[m] - 4); g < d.ultimo[m]; ++g) {
-            const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
-            if (i1 > i0) externos.push_back(*std::min_element(v.begin() + i0, v.begin() + i1));
-        }
-    }
-    const double nivelPupila = Mediana(centrais), nivelIris = Mediana(externos);
-    if (nivelIris - nivelPupila >= 20) {
-        const double limiar = (nivelPupila + nivelIris) / 2;
-        std::vector<double> xs, ys;
-        for (int m = 0; m < kMeridianos; ++m) {
-            const auto &v = perfis[m];
-            const auto &b = bordas[m];
-            double rAntes = 0, vAntes = nivelPupila;
-            for (int g = 0; g < d.ultimo[m]; ++g) {
-                const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
-                if (i1 <= i0) break;
-                const double valor = *std::min_element(v.begin() + i0, v.begin() + i1);
-                const double r = (b[2 * g + 1].r + b[2 * g + 2].r) / 2;
-                if (valor > limiar) {
-                    const double rb = rAntes + (r - rAntes) * (limiar - vAntes) / (valor - vAntes);
-                    const auto dir = Direcao(m);
-                    xs.push_back(cx + rb * dir[0]);
-                    ys.push_back(cy + rb * dir[1]);
-                    break;
-                }
-                rAntes = r;
-                vAntes = valor;
-            }
-        }
-        if (xs.size() >= 180) {
-            std::sort(xs.begin(), xs.end());
-            std::sort(ys.begin(), ys.end());
-            const size_t baixo = xs.size() / 50, alto = xs.size() - 1 - xs.size() / 50;
-            d.pupila = {static_cast<int>(std::lround(xs[baixo])), static_cast<int>(std::lround(ys[baixo])),
-                        static_cast<int>(std::lround(xs[alto])), static_cast<int>(std::lround(ys[alto]))};
-            if (d.pupila[0] + d.pupila[1] <= 0) d.pupila = {0, 0, 0, 0};
-        }
-    }
+    EstimaPupila(perfis, bordas, d);
     return d;
 }
 
