@@ -18,17 +18,8 @@ VK_EXPORTA int32_t Visualizar(VKHandle, VKFluxo *Saida, VKFluxo *ImagemFrontal, 
                               const TMatrizAngAnel *MatAnel1, const TPupila *Pupila,
                               TResultadoVisualizar *Resultado)
 {
-    vk::mapa::ArgumentosVisualizar a;
-    a.Saida = Saida;
-    a.ImagemFrontal = ImagemFrontal;
-    a.CentroX = CentroX;
-    a.CentroY = CentroY;
-    a.MatAnel2 = MatAnel2;
-    a.MatAng = MatAng;
-    a.MatAnel1 = MatAnel1;
-    a.Pupila = Pupila;
-    a.Resultado = Resultado;
-    return vk::mapa::ExecutaVisualizar(Modulo::Tangencial, a);
+    return vk::mapa::ExecutaVisualizar(Modulo::Tangencial, {Saida, ImagemFrontal, CentroX, CentroY, MatAnel2, MatAng,
+                                                     MatAnel1, Pupila, Resultado});
 }
 
 }  // extern "C"

@@ -2,9 +2,18 @@
 // returns the process exit code (0 success, 1 bad input, 2 usage).
 #pragma once
 
+#include "Exame.h"
+#include "Sessao.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
 int ComandoInspect(const std::vector<std::string> &argumentos);
 int ComandoRender(const std::vector<std::string> &argumentos);
 int ComandoMiniatura(const std::vector<std::string> &argumentos);
+
+// The session of an exam file as the map modules prepare it; the exam's
+// reading error is printed and nothing returned when it cannot be read.
+std::unique_ptr<vk::mapa::Sessao> PreparaSessaoDoArquivo(const std::string &arquivo, double fator, double tipo = 0,
+                                                         vk::mapa::Modulo modulo = vk::mapa::Modulo::Axial);

@@ -245,21 +245,15 @@ std::string SessaoEmJson(const Sessao &s, double fator)
 
 }  // namespace
 
-int ComandoInspect(const std::vector<std::string> &argumentos)
+std::unique_ptr<Sessao> PreparaSessaoDoArquivo(const std::string &arquivo, double fator, double tipo, Modulo modulo)
 {
-    OpcoesInspect opcoes;
-    if (!Analisa(argumentos, opcoes)) {
-        std::fputs(kUsoInspect, stderr);
-        return 2;
-    }
     auto exame = std::make_unique<vk::TExame>();
-    if (const auto erro = vk::LeExame(opcoes.exame, *exame)) {
+    vk::LinhasExame linhas;
+    if (const auto erro = vk::LeExame(arquivo, *exame, &linhas)) {
         std::fprintf(stderr, "%s\n", erro->mensagem().c_str());
-        return 1;
+        return nullptr;
     }
-    std::string dadosPac;
-    for (int i = 0; i < vk::kLinhasDadosPac; ++i) dadosPac += exame->Cabecalho[i] + "\r\n";
-
+    const std::string dadosPac = vk::MontaDadosPac(linhas);
     ArgumentosSessao a;
     a.MatAnel1 = &exame->MatAnel1;
     a.MatAnel2 = &exame->MatAnel2;
@@ -267,12 +261,24 @@ int ComandoInspect(const std::vector<std::string> &argumentos)
     a.Pupila = &exame->Pupila;
     a.CentroX = exame->CentroX;
     a.CentroY = exame->CentroY;
-    a.Tipo = opcoes.tipo;
-    a.FatorCorrecao = opcoes.fator;
+    a.Tipo = tipo;
+    a.FatorCorrecao = fator;
     a.DadosPac = dadosPac;
-    a.ModuloMapa = opcoes.modulo;
+    a.ModuloMapa = modulo;
     auto sessao = std::make_unique<Sessao>();
     PreparaSessao(*sessao, a);
+    return sessao;
+}
+
+int ComandoInspect(const std::vector<std::string> &argumentos)
+{
+    OpcoesInspect opcoes;
+    if (!Analisa(argumentos, opcoes)) {
+        std::fputs(kUsoInspect, stderr);
+        return 2;
+    }
+    auto sessao = PreparaSessaoDoArquivo(opcoes.exame, opcoes.fator, opcoes.tipo, opcoes.modulo);
+    if (!sessao) return 1;
     if (const auto erro = CalculaSessao(*sessao)) {
         std::fprintf(stderr, "%s\n", erro->c_str());
         return 1;

@@ -75,15 +75,6 @@ std::string Numero(double v)
     return b;
 }
 
-bool LeExameOuAvisa(const std::string &caminho, vk::TExame &exame)
-{
-    if (const auto erro = vk::LeExame(caminho, exame)) {
-        std::fprintf(stderr, "%s\n", erro->mensagem().c_str());
-        return false;
-    }
-    return true;
-}
-
 bool Salva(const QImage &imagem, const std::string &arquivo)
 {
     if (!imagem.save(QString::fromStdString(arquivo), "PNG")) {
@@ -110,19 +101,8 @@ int ComandoRender(const std::vector<std::string> &argumentos)
         std::fputs(kUso, stderr);
         return 2;
     }
-    auto exame = std::make_unique<vk::TExame>();
-    if (!LeExameOuAvisa(l.posicionais[0], *exame)) return 1;
-
-    auto sessao = std::make_unique<vk::mapa::Sessao>();
-    vk::mapa::ArgumentosSessao a;
-    a.MatAnel1 = &exame->MatAnel1;
-    a.MatAnel2 = &exame->MatAnel2;
-    a.MatAng = &exame->MatAng;
-    a.Pupila = &exame->Pupila;
-    a.CentroX = exame->CentroX;
-    a.CentroY = exame->CentroY;
-    a.FatorCorrecao = *fator;
-    vk::mapa::PreparaSessao(*sessao, a);
+    auto sessao = PreparaSessaoDoArquivo(l.posicionais[0], *fator);
+    if (!sessao) return 1;
     if (const auto erro = vk::mapa::CalculaSessao(*sessao)) {
         std::fprintf(stderr, "%s\n", erro->c_str());
         return 1;
@@ -146,7 +126,10 @@ int ComandoMiniatura(const std::vector<std::string> &argumentos)
         return 2;
     }
     auto exame = std::make_unique<vk::TExame>();
-    if (!LeExameOuAvisa(l.posicionais[1], *exame)) return 1;
+    if (const auto erro = vk::LeExame(l.posicionais[1], *exame)) {
+        std::fprintf(stderr, "%s\n", erro->mensagem().c_str());
+        return 1;
+    }
 
     void *modulo = dlopen(l.posicionais[0].c_str(), RTLD_NOW | RTLD_LOCAL);
     if (modulo == nullptr) {
