@@ -3,6 +3,7 @@
 #include "Calculo.h"
 #include "Limiar.h"
 #include "Mapas.h"
+#include "Memoria.h"
 #include "Paginas.h"
 #include "Preparacao.h"
 #include "vkfluxo.hpp"
@@ -12,7 +13,6 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -108,17 +108,14 @@ std::filesystem::path ModuloAxial()
     return exe.parent_path().parent_path() / "demo" / "modulos" / "Axial.so";
 }
 
-// Argument 0: the host's allocator as it comes (glibc returns the freed
+// Argument 0: a host with the allocator as it comes (glibc returns the freed
 // megabytes to the system after each call, and every page of the next call
 // faults again: on a virtual machine that is most of the time). Argument 1:
-// a host that keeps its heap (mallopt), which leaves the module's own work.
+// the program itself, whose allocator keeps its heap.
 void Miniatura(benchmark::State &estado)
 {
     GaranteAplicacao();
-    if (estado.range(0) == 1) {
-        mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    }
+    if (estado.range(0) == 1) vk::ConfiguraAlocadorDoPrograma();
     const auto exame = std::make_unique<ExameTorico>();
     const std::string caminho = ModuloAxial().string();
     const TPupila pupila{300, 220, 340, 260};
@@ -136,10 +133,7 @@ void Miniatura(benchmark::State &estado)
         dlclose(modulo);
         benchmark::DoNotOptimize(r.KCurvo);
     }
-    if (estado.range(0) == 1) {
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-    }
+    if (estado.range(0) == 1) vk::RestauraAlocadorPadrao();
 }
 BENCHMARK(Miniatura)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 #include "Ajuda.h"
 #include "Formularios.h"
 #include "Fontes.h"
+#include "Memoria.h"
 #include "Programa.h"
 #include "Regional.h"
 #include "Sinais.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    vk::ConfiguraAlocadorDoPrograma();
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VK7315"));
     vk::registraFontesWindows();
