@@ -198,7 +198,14 @@ std::optional<ErroExame> GravaExame(const fs::path &arquivo, const TExame &exame
     if (!finito(exame.MatAnel1) || !finito(exame.MatAnel2) || !std::isfinite(exame.CentroX) ||
         !std::isfinite(exame.CentroY))
         return ErroExame{arquivo.string(), 0, "o exame contém um valor que não é um número finito"};
-    return GravaLinhasExame(arquivo, LinhasDoExame(exame));
+    LinhasExame linhas = LinhasDoExame(exame);
+    // A matrix line longer than a file line can hold would be cut on the
+    // way out and the file could not be read again: refuse it instead.
+    for (size_t i = kPrimeiraLinhaAnel1; i < static_cast<size_t>(kSeparadorCentro); ++i)
+        if (linhas[i].size() > kMaxLinha)
+            return ErroExame{arquivo.string(), static_cast<int>(i) + 1,
+                             "um valor da matriz de anéis é grande demais para o arquivo de exame"};
+    return GravaLinhasExame(arquivo, linhas);
 }
 
 LinhasExame DecodificaLinhasExame(const std::string &bytes)

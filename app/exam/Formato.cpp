@@ -33,7 +33,8 @@ void AnexaValorMatriz(std::string &linha, double valor)
         linha += ' ';
         return;
     }
-    char buf[64];
+    // Room for the largest double in fixed notation (309 digits).
+    char buf[400];
     char *inicio = buf + 1;
     auto r = std::to_chars(inicio, buf + sizeof buf, valor, std::chars_format::fixed, 2);
     const bool negativo = *inicio == '-';

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -86,7 +87,7 @@ TEST(FormatoExame, ValoresDaMatrizConferemComArredondamentoExato)
 {
     // The reference: printf rounds the exact binary value, ties to even.
     auto referencia = [](double v) {
-        char b[64];
+        char b[400];
         std::snprintf(b, sizeof b, "%.2f", v);
         std::string t = b;
         bool negativo = t[0] == '-';
@@ -101,6 +102,8 @@ TEST(FormatoExame, ValoresDaMatrizConferemComArredondamentoExato)
         const double v = milesimos(gerador) / (i % 2 ? 1000.0 : 8.0);  // eighths give exact ties
         ASSERT_EQ(vk::FormataValorMatriz(v), referencia(v)) << v;
     }
+    for (double v : {1e20, 1e70, -1e300, std::numeric_limits<double>::max()})
+        EXPECT_EQ(vk::FormataValorMatriz(v), referencia(v)) << v;
 }
 
 TEST(FormatoExame, FormatoGeralDoCentro)
@@ -217,6 +220,13 @@ TEST(ArquivoExame, FalhaAoSubstituirNaoEInformadaComoSucesso)
     e.MatAnel1[3][4] = std::nan("");
     EXPECT_TRUE(vk::GravaExame(pasta / "nan.tpx", e));
     EXPECT_FALSE(fs::exists(pasta / "nan.tpx"));
+    // A row too long for a file line would come back cut and unreadable.
+    e = exameDeExemplo();
+    for (double &v : e.MatAnel2[200]) v = 1e20;
+    const auto falha = vk::GravaExame(pasta / "enorme.tpx", e);
+    ASSERT_TRUE(falha);
+    EXPECT_EQ(falha->linha, 572);
+    EXPECT_FALSE(fs::exists(pasta / "enorme.tpx"));
 }
 
 TEST(ArquivoExame, VirgulaDecimalVarianteSemPupilaEOrt)
