@@ -147,6 +147,21 @@ std::string ExtensaoDaResposta(const std::vector<std::string> &resposta)
     return ".tpx";
 }
 
+std::optional<std::vector<std::string>> ListaMultiExame(const std::string &modulo,
+                                                        const std::vector<ExameListado> &exames, bool paginaExemplos)
+{
+    std::vector<std::string> lista;
+    const bool quiral = modulo == "Quiral";
+    if (quiral || modulo == "Bivant") {
+        for (const auto &e : exames)
+            if (paginaExemplos || e.tipo == "T") lista.push_back(e.nome);
+        if (lista.size() < (quiral ? 3u : 2u)) return std::nullopt;
+        return lista;
+    }
+    for (const auto &e : exames) lista.push_back((paginaExemplos ? std::string("T") : e.tipo) + e.nome);
+    return lista;
+}
+
 RespostaMultiExame ExecutaMultiExame(const PedidoMultiExame &pedido, VKHandle janela)
 {
     RespostaMultiExame resposta;
@@ -165,9 +180,9 @@ RespostaMultiExame ExecutaMultiExame(const PedidoMultiExame &pedido, VKHandle ja
         return resposta;
     }
     const std::string extensao = ExtensaoDaResposta(leLinhas(respostaWizard.fluxo()));
-    std::vector<std::string> nomes;
-    for (auto &nome : leLinhas(escolhidos.fluxo()))
-        if (!nome.empty()) nomes.push_back(std::move(nome));
+    // Every line is one chosen exam, empty or not: the module pairs the
+    // arrays with its own list by position.
+    const std::vector<std::string> nomes = leLinhas(escolhidos.fluxo());
 
     const size_t n = nomes.size();
     std::vector<TExame> exames(n);

@@ -60,6 +60,23 @@ ResultadoEsfera ProcessaEsferaCalibracao(const std::filesystem::path &moduloCapt
                                          std::string &saida, const std::function<void()> &processaEventos = {});
 
 // Multi-exam modules.
+
+// One exam the browser lists: its name and its kind mark ("T" for ".tpx").
+struct ExameListado {
+    std::string nome;
+    std::string tipo;
+};
+inline constexpr const char *kExamesInsuficientes = "Não há número de exames suficiente para gerar o mapa desejado.";
+
+// The exam list handed to the module named `modulo` (its file name without
+// the extension). "Quiral" and "Bivant" get bare names (on the patients
+// page only the exams of kind "T") and need at least 3 and 2 of them; any
+// other module gets every exam as its kind mark followed by its name ("T"
+// for all on the examples page). No value when there are too few exams:
+// the caller shows kExamesInsuficientes and loads nothing.
+std::optional<std::vector<std::string>> ListaMultiExame(const std::string &modulo,
+                                                        const std::vector<ExameListado> &exames, bool paginaExemplos);
+
 struct PedidoMultiExame {
     std::filesystem::path modulo;               // module folder + file name
     std::vector<std::string> listaExames;       // lines of the exam list given to Wizard

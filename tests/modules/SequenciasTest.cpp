@@ -211,10 +211,14 @@ TEST_F(Registro, MultiExame)
     EXPECT_EQ(faltando.resultado, vk::ResultadoMultiExame::ExameFaltando);
     EXPECT_EQ(faltando.arquivo, (p / "Z.tpx").string());
 
+    // An empty chosen line is still one exam: its file is missing, not skipped.
+    pedido.listaExames = {"A", "", "B"};
+    EXPECT_EQ(vk::ExecutaMultiExame(pedido, nullptr).resultado, vk::ResultadoMultiExame::ExameFaltando);
+
     pedido.modulo = modulo("mapa_ok");
     EXPECT_EQ(vk::ExecutaMultiExame(pedido, nullptr).resultado, vk::ResultadoMultiExame::NaoCarregou);
 
-    EXPECT_EQ(extensoes, (std::vector<std::string>{".ort", ".tpx", ".tpx", ".tpx", ".tpx"}));
+    EXPECT_EQ(extensoes, (std::vector<std::string>{".ort", ".tpx", ".tpx", ".tpx", ".tpx", ".tpx", ".tpx"}));
     EXPECT_EQ(chamadas(), (std::vector<std::string>{
                               "Wizard 2 3",
                               "Wizard 1 3",
@@ -222,7 +226,35 @@ TEST_F(Registro, MultiExame)
                               "Wizard 2 3",
                               "ProcessaMapas 2 resposta 3 [Ana 41 9.5 7] [Bia tpx 43 9.5 7]",
                               "Wizard 2 3",
+                              "Wizard 3 3",
                           }));
+}
+
+TEST(ListaMultiExame, NomesTiposEMinimoPorModulo)
+{
+    const std::vector<vk::ExameListado> tres = {{"OD_1", "T"}, {"OS_2", "O"}, {"OD_3", "T"}};
+    const std::vector<vk::ExameListado> quatro = {{"OD_1", "T"}, {"OS_2", "O"}, {"OD_3", "T"}, {"OS_4", "T"}};
+    using Lista = std::optional<std::vector<std::string>>;
+    const struct {
+        const char *modulo;
+        const std::vector<vk::ExameListado> *exames;
+        bool exemplos;
+        Lista esperada;
+    } casos[] = {
+        {"Quiral", &quatro, false, std::vector<std::string>{"OD_1", "OD_3", "OS_4"}},
+        {"Quiral", &tres, false, std::nullopt},  // only two of kind "T"
+        {"Quiral", &tres, true, std::vector<std::string>{"OD_1", "OS_2", "OD_3"}},
+        {"Bivant", &tres, false, std::vector<std::string>{"OD_1", "OD_3"}},
+        {"Bivant", &tres, true, std::vector<std::string>{"OD_1", "OS_2", "OD_3"}},
+        {"Outro", &tres, false, std::vector<std::string>{"TOD_1", "OOS_2", "TOD_3"}},
+        {"Outro", &tres, true, std::vector<std::string>{"TOD_1", "TOS_2", "TOD_3"}},
+        {"quiral", &tres, false, std::vector<std::string>{"TOD_1", "OOS_2", "TOD_3"}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(vk::ListaMultiExame(c.modulo, *c.exames, c.exemplos), c.esperada) << c.modulo << " " << c.exemplos;
+    const std::vector<vk::ExameListado> um = {{"OD_1", "T"}, {"OS_2", "O"}};
+    EXPECT_FALSE(vk::ListaMultiExame("Bivant", um, false));
+    EXPECT_TRUE(vk::ListaMultiExame("Bivant", um, true));
 }
 
 TEST(ExtensaoDaResposta, SoALinha3ValidaEscolhe)
