@@ -49,6 +49,17 @@ void PreparaImagem(QImage &imagem)
         imagem.convertTo(QImage::Format_ARGB32);
 }
 
+// A power with at least two integer digits ("05.50"): the value labels'
+// format, so labels of one- and two-digit powers line up.
+std::string DoisDigitos(double valor)
+{
+    std::string texto = FormataFixo(valor, 2);
+    const size_t inicio = !texto.empty() && texto[0] == '-' ? 1 : 0;
+    const size_t ponto = texto.find('.');
+    if (ponto == std::string::npos || ponto - inicio >= 2) return texto;
+    return texto.substr(0, inicio) + "0" + texto.substr(inicio);
+}
+
 void RotuloValorK(QPainter &p, const TabelaPolar &tabela, int meridiano, int passo, QPoint ponto)
 {
     while (meridiano <= 0) meridiano += 360;
@@ -56,7 +67,7 @@ void RotuloValorK(QPainter &p, const TabelaPolar &tabela, int meridiano, int pas
     if (passo < 0 || passo >= kPassosRadiais) return;
     const double v = tabela.Dioptria[meridiano - 1][passo];
     if (v == 0 || !PodeDesenharTexto()) return;
-    TextoEm(p, ponto.x(), ponto.y(), QString::fromStdString(FormataFixo(v, 2)));
+    TextoEm(p, ponto.x(), ponto.y(), QString::fromStdString(DoisDigitos(v)));
 }
 
 // The whole text is one decimal integer.

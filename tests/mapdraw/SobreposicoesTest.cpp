@@ -121,27 +121,40 @@ TEST(Sobreposicoes, ValoresKLemOsMeridianosDasPontasDosEixos)
 {
     // EixoCurvo 0: the outer tick end on the right reads meridian 360, the
     // inner end on the left reads meridian 180 (here 0: no text there).
+    // The text has two integer digits at least.
     const int cx = 246, cy = 184;
-    auto tabela = std::make_unique<TabelaPolar>();
     const int t = 75;  // round(3 / 0.02) div 2
-    tabela->Dioptria[359][t] = 45.67;
-    OpcoesEixos opcoes;
-    opcoes.FatorCorrecao = 0.02;
-    opcoes.MostraValoresK = true;
-    opcoes.CorValoresK = Qt::red;
-    std::array<ZonaEixos, 3> zonas{};
-    zonas[0] = {3, 0, 90, false};
-    zonas[1].insuficiente = zonas[2].insuficiente = true;
-    QImage imagem = NovoMapa(493, 369);
-    EixosCeratometria(imagem, cx, cy, zonas, 0.77, opcoes, *tabela);
-    const auto vermelhos = [&](int x0, int x1) {
-        int n = 0;
-        for (int y = cy - 2; y < cy + 14; ++y)
-            for (int x = x0; x < x1; ++x) n += imagem.pixel(x, y) == qRgb(255, 0, 0);
-        return n;
-    };
-    EXPECT_GT(vermelhos(cx + 58 + 10, cx + 58 + 45), 0);
-    EXPECT_EQ(vermelhos(0, cx), 0);
+    const QPoint fora(cx + 58 + 10, cy);
+    const struct { double valor; const char *texto; } casos[] = {{45.67, "45.67"}, {9.5, "09.50"}};
+    for (const auto &c : casos) {
+        auto tabela = std::make_unique<TabelaPolar>();
+        tabela->Dioptria[359][t] = c.valor;
+        OpcoesEixos opcoes;
+        opcoes.FatorCorrecao = 0.02;
+        opcoes.MostraValoresK = true;
+        opcoes.CorValoresK = Qt::red;
+        std::array<ZonaEixos, 3> zonas{};
+        zonas[0] = {3, 0, 90, false};
+        zonas[1].insuficiente = zonas[2].insuficiente = true;
+        QImage imagem = NovoMapa(493, 369);
+        EixosCeratometria(imagem, cx, cy, zonas, 0.77, opcoes, *tabela);
+
+        QImage esperada = NovoMapa(493, 369);
+        {
+            QPainter p(&esperada);
+            p.setFont(FonteMapa("Arial", 7));
+            p.setPen(Qt::red);
+            TextoEm(p, fora.x(), fora.y(), c.texto);
+        }
+        int vermelhos = 0;
+        for (int y = 0; y < 369; ++y)
+            for (int x = 0; x < 493; ++x) {
+                const bool e = esperada.pixel(x, y) == qRgb(255, 0, 0);
+                vermelhos += e;
+                ASSERT_EQ(imagem.pixel(x, y) == qRgb(255, 0, 0), e) << c.texto << " em " << x << "," << y;
+            }
+        EXPECT_GT(vermelhos, 0) << c.texto;
+    }
 }
 
 TEST(Sobreposicoes, GradeComPassoNuloNaoEDesenhada)
