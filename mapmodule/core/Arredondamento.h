@@ -14,12 +14,14 @@ namespace vk::mapa {
 // Nearest integer, ties to even (43.5 -> 44, 42.5 -> 42), as a double.
 inline double ArredondaPar(double valor)
 {
-    // Below 2^51 adding 1.5 x 2^52 leaves no fraction bits, so the sum
-    // itself is rounded to the nearest integer, ties to even.
-    constexpr double kDeslocamento = 0x1.8p52;
-    if (std::fabs(valor) < 0x1p51) {
-        const double r = (valor + kDeslocamento) - kDeslocamento;
-        return r == 0 ? 0.0 : r;
+    // Below 2^52 a magnitude plus 2^52 has no fraction bits left, so the
+    // sum itself is rounded to the nearest integer, ties to even (2^52 is
+    // even). From 2^52 on every double is whole.
+    constexpr double kDeslocamento = 0x1p52;
+    const double magnitude = std::fabs(valor);
+    if (magnitude < kDeslocamento) {
+        const double r = (magnitude + kDeslocamento) - kDeslocamento;
+        return r == 0 ? 0.0 : std::copysign(r, valor);
     }
     return valor;  // already whole (or not a number)
 }

@@ -18,6 +18,19 @@ TEST(Arredondamento, InteirosComEmpateParaPar)
         int esperado;
     } casos[] = {{43.5, 44}, {42.5, 42}, {320.5, 320}, {321.5, 322}, {-0.5, 0}, {-1.5, -2}, {62.5, 62}, {2.4999, 2}};
     for (const auto &c : casos) EXPECT_EQ(ArredondaInt(c.valor), c.esperado) << c.valor;
+
+    // Up to 2^52 a double can still hold a half: the result must be whole.
+    const struct {
+        double valor, esperado;
+    } grandes[] = {{0x1p51 + 0.5, 0x1p51},           {0x1p51 + 1.5, 0x1p51 + 2},
+                   {-(0x1p51 + 0.5), -0x1p51},       {0x1p52 - 0.5, 0x1p52},
+                   {0x1p52 - 1.5, 0x1p52 - 2},       {0x1p52 + 2, 0x1p52 + 2},
+                   {-0.4, 0.0},                      {1e300, 1e300}};
+    for (const auto &c : grandes) {
+        EXPECT_EQ(ArredondaPar(c.valor), c.esperado) << std::fixed << c.valor;
+        EXPECT_EQ(ArredondaCasas(c.valor, 0), c.esperado) << std::fixed << c.valor;
+    }
+    EXPECT_FALSE(std::signbit(ArredondaPar(-0.4)));
 }
 
 TEST(Arredondamento, ValoresForaDoIntervaloSaturamSemComportamentoIndefinido)
