@@ -20,7 +20,10 @@ void *carrega(const std::filesystem::path &caminho, std::initializer_list<Entrad
 {
     for (const auto &e : entradas) *e.endereco = nullptr;
     if (caminho.empty()) return nullptr;
-    void *biblioteca = ::dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // A name without a folder would send dlopen through the system's
+    // library folders; the configured path always names a file.
+    const std::filesystem::path arquivo = caminho.has_parent_path() ? caminho : std::filesystem::path(".") / caminho;
+    void *biblioteca = ::dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (biblioteca == nullptr) return nullptr;
 
     bool completa = true;

@@ -95,6 +95,13 @@ TEST_F(Registro, CarregadoresExigemAsEntradasObrigatorias)
     EXPECT_FALSE(vk::CarregaInfo(modulo("mapa_ok"), 2));
     EXPECT_TRUE(vk::CarregaInfo(modulo("mapa_ok"), 1));
     vk::LiberaInfo();
+
+    // A bare file name is a file of the current folder.
+    const fs::path antes = fs::current_path();
+    fs::current_path(VK_MODULOS_TESTE_DIR);
+    EXPECT_TRUE(vk::CarregaCaptura("captura_ok.so"));
+    vk::LiberaCaptura();
+    fs::current_path(antes);
 }
 
 TEST_F(Registro, InformacaoDosModulos)
