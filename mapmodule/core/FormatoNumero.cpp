@@ -27,6 +27,9 @@ double LeNumeroInicial(std::string_view texto)
         negativo = texto[i] == '-';
         ++i;
     }
+    // Only digits or a point continue a number: the library would also
+    // take "inf", "nan" or a second sign here.
+    if (i >= texto.size() || !((texto[i] >= '0' && texto[i] <= '9') || texto[i] == '.')) return 0;
     double valor = 0;
     const char *inicio = texto.data() + i;
     const auto r = std::from_chars(inicio, texto.data() + texto.size(), valor, std::chars_format::fixed);

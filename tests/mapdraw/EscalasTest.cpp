@@ -194,6 +194,7 @@ TEST(FormatoNumero, TextosFixosENumerosIniciais)
 
     const struct { const char *texto; double valor; } lidos[] = {
         {"43,50", 43}, {"1.36", 1.36}, {"", 0}, {"abc", 0}, {" 44.5x", 44.5}, {"-2.5", -2.5}, {".5", 0.5},
+        {"inf", 0}, {"-infinity", 0}, {"nan", 0}, {"--5", 0}, {"+-5", 0}, {"-", 0},
     };
     for (const auto &c : lidos) EXPECT_DOUBLE_EQ(LeNumeroInicial(c.texto), c.valor) << c.texto;
 }
