@@ -53,6 +53,7 @@ private:
     {
         auto *m = dono(f);
         if (n < 0 || (n > 0 && origem == nullptr)) return -1;
+        if (n > INT64_MAX - m->posicao_) return -1;
         try {
             const auto fim = static_cast<size_t>(m->posicao_ + n);
             if (fim > m->dados_.size()) m->dados_.resize(fim);
@@ -74,8 +75,8 @@ private:
         case VK_ORIGEM_FIM: base = m->tamanho(); break;
         default: return -1;
         }
-        const std::int64_t nova = base + deslocamento;
-        if (nova < 0) return -1;
+        std::int64_t nova = 0;
+        if (__builtin_add_overflow(base, deslocamento, &nova) || nova < 0) return -1;
         m->posicao_ = nova;  // past the end is allowed: a write there pads with zeros
         return nova;
     }

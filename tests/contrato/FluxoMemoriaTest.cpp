@@ -24,6 +24,11 @@ TEST(FluxoMemoria, EscreveLeEPosiciona)
     EXPECT_EQ(f->Escreve(f, "z", 1), 1);
     ASSERT_EQ(m.dados().size(), 9u);
     EXPECT_EQ(m.dados()[7], 0);
+    // Positions and sizes a module gets wrong are refused, not wrapped.
+    EXPECT_EQ(f->Posiciona(f, INT64_MAX, VK_ORIGEM_ATUAL), -1);
+    EXPECT_EQ(f->Posiciona(f, INT64_MAX, VK_ORIGEM_INICIO), INT64_MAX);
+    EXPECT_EQ(f->Escreve(f, "z", 1), -1);
+    EXPECT_EQ(m.dados().size(), 9u);
 }
 
 TEST(FluxoMemoria, LinhasRebobinamEDividemEmQualquerFimDeLinha)
