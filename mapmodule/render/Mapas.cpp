@@ -225,7 +225,9 @@ void DesenhaMapaCor(const Sessao &sessao, QImage &imagem, int largura, int altur
 void DesenhaMapaAbsoluto(const Sessao &sessao, QImage &imagem, int largura, int altura, double escala, int cx,
                          int cy)
 {
-    imagem.fill(0u);
+    // Black outside the measured area, opaque like every other map: a
+    // transparent 0 would show whatever lies under the picture.
+    imagem.fill(0xFF000000u);
     std::array<QRgb, kClassesAbsolutas> pixels{};
     for (int i = 0; i < kClassesAbsolutas; ++i) pixels[i] = PixelDe(sessao.PaletaAbsoluta[i]);
     const CorDoValor<kClassesAbsolutas> cor(sessao.NiveisAbsolutos.data(), pixels);

@@ -27,7 +27,7 @@ QImage NovoMapa(int largura, int altura);
 void DesenhaMapaCor(const Sessao &sessao, QImage &imagem, int largura, int altura, double escala, int cx,
                     int cy, QRgb fundo);
 
-// Absolute map: as the colour map on a fill of 0, by the absolute classes.
+// Absolute map: as the colour map on a black fill, by the absolute classes.
 void DesenhaMapaAbsoluto(const Sessao &sessao, QImage &imagem, int largura, int altura, double escala, int cx,
                          int cy);
 

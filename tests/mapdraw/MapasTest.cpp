@@ -118,10 +118,12 @@ TEST(Mapas, CoresPorClassePadraoAbsolutaELimiar)
     EXPECT_EQ(limiar.pixel(abaixo), PixelDe(kPaletaPadrao[0]));
     EXPECT_EQ(limiar.pixel(acima), PixelDe(kPaletaPadrao[14]));
     // Outside the measured area: the colour map's background, the absolute
-    // map's 0, the threshold map's untouched picture.
+    // map's opaque black, the threshold map's untouched picture.
     DesenhaMapaCor(*s, cor, 200, 200, 1.0, 100, 100, 0xFFFFFFFFu);
     EXPECT_EQ(cor.pixel(0, 0), 0xFFFFFFFFu);
-    EXPECT_EQ(absoluto.pixel(0, 0) & 0x00FFFFFFu, 0u);
+    absoluto.fill(0xFFFFFFFFu);
+    DesenhaMapaAbsoluto(*s, absoluto, 200, 200, 1.0, 100, 100);
+    EXPECT_EQ(absoluto.pixel(0, 0), kPreto);
 }
 
 TEST(Mapas, MapaNumericoPulaOAnelDe20ECorPelaClasse)
