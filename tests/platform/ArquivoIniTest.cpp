@@ -101,6 +101,47 @@ TEST_F(ArquivoIniTest, WritingOneKeyKeepsTheOtherKeysAndTheComments)
     EXPECT_EQ(outro.leTexto("VK7315", "TIPO"), "2");
 }
 
+TEST_F(ArquivoIniTest, AWriteChangesOnlyItsLineAndLeavesEveryOtherByteAlone)
+{
+    struct Caso { const char *antes, *secao, *chave, *valor, *depois; };
+    const Caso casos[] = {
+        // A comment at the very end and a line that is not a setting survive.
+        {"[A]\r\nK=1\r\nlinha solta\r\n; fim\r\n", "A", "K", "2", "[A]\r\nK=2\r\nlinha solta\r\n; fim\r\n"},
+        // Spacing around "=" and the key's spelling stay as written.
+        {"[a]\nChave = velho \n", "A", "CHAVE", "novo", "[a]\nChave = novo\n"},
+        // A new key goes after the section's last setting, before the
+        // comment that belongs to the next section, with the file's line end.
+        {"[A]\r\nK=1\r\n\r\n; sobre B\r\n[B]\r\n", "A", "N", "2",
+         "[A]\r\nK=1\r\nN=2\r\n\r\n; sobre B\r\n[B]\r\n"},
+        {"[A]", "a", "N", "2", "[A]\r\nN=2\r\n"},
+        {"; só comentário", "OPCOES", "DICAS", "1", "; só comentário\r\n\r\n[OPCOES]\r\nDICAS=1\r\n"},
+        // Only the first of repeated keys and sections is the setting.
+        {"[A]\nK=1\nK=2\n[a]\nK=3\n", "A", "K", "9", "[A]\nK=9\nK=2\n[a]\nK=3\n"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.antes);
+        grava(c.antes);
+        vk::ArquivoIni ini(arquivo());
+        ASSERT_TRUE(ini.escreve(c.secao, c.chave, c.valor));
+        EXPECT_EQ(conteudo(), c.depois);
+        EXPECT_EQ(ini.leTexto(c.secao, c.chave), c.valor);
+    }
+    grava("[A]\nK=1\n");
+    vk::ArquivoIni ini(arquivo());
+    EXPECT_FALSE(ini.escreve("A", "K", "duas\nlinhas"));
+    EXPECT_EQ(conteudo(), "[A]\nK=1\n");
+}
+
+TEST_F(ArquivoIniTest, RepeatedSectionsAndKeysReadAsTheirFirstOccurrence)
+{
+    grava("K=fora\n[A]\nK=1\nK=2\nsem igual\n[B]\nM=5\n[a]\nK=3\nN=4\n");
+    const vk::ArquivoIni ini(arquivo());
+    EXPECT_EQ(ini.le("A", "K"), "1");
+    EXPECT_FALSE(ini.le("A", "N").has_value());
+    EXPECT_FALSE(ini.le("A", "sem igual").has_value());
+    EXPECT_EQ(ini.le("B", "M"), "5");
+}
+
 TEST_F(ArquivoIniTest, ReadsFollowChangesMadeToTheFileByOthers)
 {
     grava("[OPCOES]\nDICAS=0\n");
