@@ -215,7 +215,10 @@ TEST_F(PrincipalTest, TheBrowserNeedsADoctorAndIsRebuiltWithItsToolbarAfterClosi
     ASSERT_EQ(barras.size(), 2u);
     ASSERT_EQ(barras[1].botoes.size(), 2u);
     EXPECT_EQ(barras[1].botoes[1].legenda, "Tangencial");
-    EXPECT_EQ(programa->infoModulos().size(), 8);
+    // The list follows the scan, which takes the last name first.
+    ASSERT_EQ(programa->infoModulos().size(), 8);
+    EXPECT_EQ(programa->infoModulos()[0], "Mapa tangencial");
+    EXPECT_EQ(programa->infoModulos()[4], "Mapa axial");
 }
 
 TEST_F(PrincipalTest, TheOtherButtonsOpenTheirWindowsTheHelpAndTheMakersAddress)
