@@ -82,6 +82,9 @@ TEST_F(Ferramenta, ErrosDeUsoEDeEntrada)
         {{"render", arquivo, "--mapa", "relevo", "--out", png}, 2},         // unknown map
         {{"render", arquivo, "--mapa", "cor", "--fator", "x", "--out", png}, 2},
         {{"render", pasta.filePath("nao.tpx"), "--mapa", "cor", "--out", png}, 1},
+        {{"render", pasta.path(), "--mapa", "cor", "--out", png}, 1},       // a folder
+        {{"inspect", pasta.path()}, 1},
+        {{"miniatura", QString(VK_MODULOS) + "/Axial.so", pasta.path(), "--out", png}, 1},
         {{"miniatura", pasta.filePath("nao.so"), arquivo, "--out", png}, 1},
         {{"miniatura", arquivo, arquivo, "--out", png}, 1},                 // not a library
     };

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -203,9 +204,16 @@ int main(int argc, char **argv)
 
     const std::string comando = argumentos.front();
     argumentos.erase(argumentos.begin());
-    if (comando == "inspect") return ComandoInspect(argumentos);
-    if (comando == "render") return ComandoRender(argumentos);
-    if (comando == "miniatura") return ComandoMiniatura(argumentos);
+    // A failure the readers report by exception (a folder given as the exam,
+    // a read error) ends the tool with a message, not an abort.
+    try {
+        if (comando == "inspect") return ComandoInspect(argumentos);
+        if (comando == "render") return ComandoRender(argumentos);
+        if (comando == "miniatura") return ComandoMiniatura(argumentos);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "vkmapa: %s\n", e.what());
+        return 1;
+    }
     std::fputs(kUso, stderr);
     return 2;
 }
