@@ -245,3 +245,43 @@ TEST(Mapas, CorDoPixelIgualAClasseDoValor)
 
 }  // namespace
 }  // namespace vk::mapa
+
+namespace vk::mapa {
+namespace {
+
+TEST(Paginas, CruzEZonasDeCadaMapaNoPrimeiroDesenho)
+{
+    // The tangential module's first drawing gives the threshold and absolute
+    // maps the small cross and the threshold map no keratometry zones; the
+    // numeric map has neither. Read on a map without measured area, so only
+    // the overlays show: the cross arm above the centre turns black to white.
+    // Zones short of data are left out by the axial module only.
+    const struct { Modulo modulo; TipoMapa tipo; bool semDados; int braco; bool zonas; } casos[] = {
+        {Modulo::Axial, TipoMapa::Cor, false, 8, true},          {Modulo::Axial, TipoMapa::Limiar, false, 8, true},
+        {Modulo::Axial, TipoMapa::Absoluto, false, 8, true},     {Modulo::Axial, TipoMapa::Numerico, false, 0, false},
+        {Modulo::Axial, TipoMapa::Cor, true, 8, false},          {Modulo::Tangencial, TipoMapa::Cor, true, 8, true},
+        {Modulo::Tangencial, TipoMapa::Cor, false, 8, true},     {Modulo::Tangencial, TipoMapa::Limiar, false, 4, false},
+        {Modulo::Tangencial, TipoMapa::Absoluto, false, 4, true}, {Modulo::Tangencial, TipoMapa::Numerico, false, 0, false},
+    };
+    for (const auto &c : casos) {
+        auto s = teste::SessaoComTabela([](int, int) { return 0.0; });
+        s->ModuloMapa = c.modulo;
+        s->CentroX = 320;
+        s->CentroY = 240;
+        s->FatorCorrecao = 0.02;
+        for (int z = 0; z < kZonas; ++z) {
+            s->Ceratometria[z].EixoCurvo = 30;
+            s->Ceratometria[z].EixoPlano = 120;
+            if (c.semDados) s->Rotulos[z].MaisPlano = kDadosInsuficientes;
+        }
+        const QImage pagina = ComporPagina(*s, c.tipo, MapaNu(*s, c.tipo), nullptr, OpcoesDaSessao(*s));
+        const int cx = CentroTela(320), cy = CentroTela(240);
+        int braco = 0;
+        while (braco < 12 && pagina.pixel(cx, cy - braco - 1) == 0xFFFFFFFFu) ++braco;
+        EXPECT_EQ(braco, c.braco) << int(c.modulo) << " " << int(c.tipo);
+        EXPECT_EQ(Cores(pagina).count(qRgb(200, 200, 200)) == 1, c.zonas) << int(c.modulo) << " " << int(c.tipo);
+    }
+}
+
+}  // namespace
+}  // namespace vk::mapa
