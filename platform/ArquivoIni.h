@@ -1,7 +1,8 @@
 // Settings files as operators know them from Windows: sections and keys are
 // found whatever their letter case, a value is the text after "=" as it
 // stands (a path with a comma is a path, not a list), and writing one key
-// keeps every other key and the comments. Files are UTF-8.
+// keeps every other line as it was. A section or key written twice counts
+// at its first place, for reading and for writing. Files are UTF-8.
 #pragma once
 
 #include <filesystem>
