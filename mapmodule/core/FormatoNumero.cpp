@@ -2,17 +2,19 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace vk::mapa {
 
 std::string FormataFixo(double valor, int casas)
 {
     if (!std::isfinite(valor)) return std::isnan(valor) ? "NAN" : (valor > 0 ? "INF" : "-INF");
-    if (casas < 0) casas = 0;
-    char texto[64];
-    std::snprintf(texto, sizeof texto, "%.*f", casas, valor);
-    std::string s(texto);
+    casas = casas < 0 ? 0 : casas > 20 ? 20 : casas;
+    // The library's own conversion, which no process locale turns into a
+    // decimal comma (the host program may run under any locale).
+    char texto[400];
+    const auto r = std::to_chars(texto, texto + sizeof texto, valor, std::chars_format::fixed, casas);
+    if (r.ec != std::errc()) return "0";
+    std::string s(texto, r.ptr);
     // -0.004 prints as "-0.00": a value that rounds to zero carries no sign.
     if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
     return s;

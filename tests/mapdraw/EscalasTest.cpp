@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
+#include <string>
 
 namespace vk::mapa {
 namespace {
@@ -189,8 +191,18 @@ TEST(FormatoNumero, TextosFixosENumerosIniciais)
     const struct { double valor; int casas; const char *texto; } fixos[] = {
         {44, 2, "44.00"}, {0.5, 2, "0.50"}, {-0.004, 2, "0.00"}, {-0.0, 2, "0.00"},
         {-0.01, 2, "-0.01"}, {-0.04, 1, "0.0"}, {39, 1, "39.0"}, {-0.19, 2, "-0.19"},
+        {42.5, 0, "42"}, {43.5, 0, "44"}, {-0.5, 0, "0"},  // the numeric map's powers: ties to even
     };
     for (const auto &c : fixos) EXPECT_EQ(FormataFixo(c.valor, c.casas), c.texto) << c.valor;
+    // Under a host locale with a decimal comma the texts keep their point.
+    const std::string antes = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char *local : {"pt_BR.UTF-8", "pt_BR.utf8", "de_DE.UTF-8", "de_DE.utf8"}) {
+        if (std::setlocale(LC_NUMERIC, local) == nullptr) continue;
+        EXPECT_EQ(FormataFixo(43.5, 2), "43.50") << local;
+        EXPECT_DOUBLE_EQ(LeNumeroInicial("43.5"), 43.5) << local;
+        break;
+    }
+    std::setlocale(LC_NUMERIC, antes.c_str());
 
     const struct { const char *texto; double valor; } lidos[] = {
         {"43,50", 43}, {"1.36", 1.36}, {"", 0}, {"abc", 0}, {" 44.5x", 44.5}, {"-2.5", -2.5}, {".5", 0.5},
