@@ -31,16 +31,34 @@ QLocale localePrograma()
     return local;
 }
 
+// Installing a C++ global locale that has a name also sets every category
+// of the C locale to it: the C locale is put back around each change, so
+// that only the numbers change and the user's character handling stays.
+void instalaGlobalCpp(const std::locale &local)
+{
+    const char *atual = std::setlocale(LC_ALL, nullptr);
+    const std::string c = atual != nullptr ? atual : "C";
+    std::locale::global(local);
+    std::setlocale(LC_ALL, c.c_str());
+}
+
+void impoeConvencoesPrograma()
+{
+    instalaGlobalCpp(std::locale(std::locale(), std::locale::classic(), std::locale::numeric));
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(localePrograma());
+}
+
 struct ArmazemRegionalProcesso::Estado {
-    std::string numericoC;
+    std::string localeC;
     std::locale global;
     QLocale padraoQt;
 };
 
 ArmazemRegionalProcesso::ArmazemRegionalProcesso() : original_(std::make_unique<Estado>())
 {
-    const char *numerico = std::setlocale(LC_NUMERIC, nullptr);
-    original_->numericoC = numerico != nullptr ? numerico : "C";
+    const char *todas = std::setlocale(LC_ALL, nullptr);
+    original_->localeC = todas != nullptr ? todas : "C";
     original_->global = std::locale();
     original_->padraoQt = QLocale();
 
@@ -76,14 +94,12 @@ bool ArmazemRegionalProcesso::escreve(const std::string &nome, const std::option
 void ArmazemRegionalProcesso::aplica()
 {
     if (atuais_ == originais_) {
-        std::setlocale(LC_NUMERIC, original_->numericoC.c_str());
-        std::locale::global(original_->global);
+        instalaGlobalCpp(original_->global);
+        std::setlocale(LC_ALL, original_->localeC.c_str());
         QLocale::setDefault(original_->padraoQt);
         return;
     }
-    std::setlocale(LC_NUMERIC, "C");
-    std::locale::global(std::locale(std::locale(), std::locale::classic(), std::locale::numeric));
-    QLocale::setDefault(localePrograma());
+    impoeConvencoesPrograma();
 }
 
 QString formataDataHoraPrograma(const QDateTime &momento)

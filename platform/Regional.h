@@ -64,6 +64,10 @@ private:
 // grouping, dd/MM/yyyy short dates.
 QLocale localePrograma();
 
+// The program's conventions for C, C++ and Qt formatting in this process:
+// numbers only, the rest of the C locale untouched.
+void impoeConvencoesPrograma();
+
 }  // namespace vk
 
 #include <QDateTime>

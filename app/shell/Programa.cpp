@@ -6,16 +6,11 @@
 #include <QDir>
 #include <QLocale>
 
-#include <clocale>
-#include <locale>
-
 namespace vk {
 
 void DefineFormatosPrograma()
 {
-    std::setlocale(LC_NUMERIC, "C");
-    std::locale::global(std::locale(std::locale(), std::locale::classic(), std::locale::numeric));
-    QLocale::setDefault(localePrograma());
+    impoeConvencoesPrograma();
 }
 
 Programa::Programa(std::filesystem::path pasta, ServicosPrograma servicos)

@@ -14,7 +14,12 @@ const char *const kNomes[] = {"sDecimal", "sShortDate", "sThousand", "sTimeForma
 // matters: a comma decimal and day-month-year with dots.
 class ArmazemProcessoTest : public ::testing::Test {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        // The user's character handling, which the program must keep.
+        if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    }
     void TearDown() override
     {
         QLocale::setDefault(QLocale::c());
@@ -43,9 +48,12 @@ TEST_F(ArmazemProcessoTest, ImposesTheProgramsConventionsAndPutsTheUsersBack)
     fluxo.imbue(std::locale());
     fluxo << 0.5;
     EXPECT_EQ(fluxo.str(), "0.5");
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C.UTF-8");
+    EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
 
     for (const auto &[nome, valor] : lidos) ASSERT_TRUE(armazem.escreve(nome, valor));
     EXPECT_EQ(QLocale().decimalPoint(), ",");
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C.UTF-8");
     EXPECT_EQ(QLocale().toString(QDate(2026, 3, 7), QLocale::ShortFormat),
               QLocale(QLocale::German, QLocale::Germany).toString(QDate(2026, 3, 7), QLocale::ShortFormat));
 }
