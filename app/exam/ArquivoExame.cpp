@@ -222,10 +222,20 @@ std::optional<ErroExame> LeCabecalhoExame(const fs::path &arquivo, LinhasExame &
 {
     const std::string nome = arquivo.string();
     linhas.clear();
-    std::ifstream entrada(arquivo, std::ios::binary);
-    if (!entrada) return erro(nome, 0, "o arquivo não pôde ser aberto");
-    std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
-    if (entrada.bad()) return erro(nome, 0, "falha de leitura");
+    std::error_code ec;
+    if (!fs::is_regular_file(arquivo, ec)) {
+        if (fs::exists(arquivo, ec)) return erro(nome, 0, "não é um arquivo de exame");
+        return erro(nome, 0, "o arquivo não existe");
+    }
+    std::string bytes;
+    try {
+        std::ifstream entrada(arquivo, std::ios::binary);
+        if (!entrada) return erro(nome, 0, "o arquivo não pôde ser aberto");
+        bytes.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
+        if (entrada.bad()) return erro(nome, 0, "falha de leitura");
+    } catch (const std::exception &) {
+        return erro(nome, 0, "falha de leitura");
+    }
 
     linhas = DecodificaLinhasExame(bytes);
     if (linhas.size() < static_cast<size_t>(kLinhasCabecalho))

@@ -292,5 +292,12 @@ TEST(ArquivoExame, EntradaMalformadaNomeiaArquivoELinha)
         EXPECT_EQ(lido.CentroX, -7) << c.caso << ": a failed read leaves the record untouched";
     }
     vk::TExame lido;
-    EXPECT_TRUE(vk::LeExame(pasta / "nao_existe.tpx", lido));
+    const auto inexistente = vk::LeExame(pasta / "nao_existe.tpx", lido);
+    ASSERT_TRUE(inexistente);
+    EXPECT_NE(inexistente->mensagem().find("não existe"), std::string::npos);
+    // A folder where the exam should be is reported, never thrown.
+    fs::create_directories(pasta / "pasta.tpx");
+    const auto pastaNoLugar = vk::LeExame(pasta / "pasta.tpx", lido);
+    ASSERT_TRUE(pastaNoLugar);
+    EXPECT_NE(pastaNoLugar->mensagem().find("não é um arquivo de exame"), std::string::npos);
 }
