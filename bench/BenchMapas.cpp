@@ -1,6 +1,7 @@
 // Map pictures at screen scale (493 x 370) from a computed session, and the
 // browser thumbnail through Axial.so including its load and unload.
 #include "Calculo.h"
+#include "ExameTorico.h"
 #include "Limiar.h"
 #include "Mapas.h"
 #include "Memoria.h"
@@ -32,21 +33,6 @@ void GaranteAplicacao()
     static QGuiApplication *app = QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
     (void)app;
 }
-
-struct ExameTorico {
-    TMatrizAngAnel MatAnel1{}, MatAnel2{};
-    TMatrizAng MatAng{};
-    ExameTorico()
-    {
-        for (int m = 0; m < kMeridianos; ++m) {
-            MatAng[m] = VK_PONTOS_ANEL - 1;
-            for (int j = 0; j < VK_PONTOS_ANEL; ++j) {
-                MatAnel2[m][j] = 12.0 + 14.5 * j;
-                MatAnel1[m][j] = 43.5 + 1.2 * std::cos(2 * (360 - (m + 1) - 80) * 3.14159265358979 / 180) - 0.02 * j;
-            }
-        }
-    }
-};
 
 const Sessao &SessaoCalculada()
 {

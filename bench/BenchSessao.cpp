@@ -1,6 +1,7 @@
 // The whole session computation of one exam: scale, power table, surface
 // grid, keratometry of the three zones and the indices.
 #include "Calculo.h"
+#include "ExameTorico.h"
 #include "Preparacao.h"
 
 #include <benchmark/benchmark.h>
@@ -12,26 +13,9 @@ namespace {
 
 using namespace vk::mapa;
 
-// A toric cornea with 17 rings per meridian, as the virtual instrument
-// gives them: rings at growing distances, powers around 43.5 D.
-struct ExameToric {
-    TMatrizAngAnel MatAnel1{}, MatAnel2{};
-    TMatrizAng MatAng{};
-    ExameToric()
-    {
-        for (int m = 0; m < kMeridianos; ++m) {
-            MatAng[m] = VK_PONTOS_ANEL - 1;
-            for (int j = 0; j < VK_PONTOS_ANEL; ++j) {
-                MatAnel2[m][j] = 12.0 + 14.5 * j + 0.3 * std::sin(m * 0.05);
-                MatAnel1[m][j] = 43.5 + 1.2 * std::cos(2 * (360 - (m + 1) - 80) * 3.14159265358979 / 180) - 0.02 * j;
-            }
-        }
-    }
-};
-
 void Sessao(benchmark::State &estado)
 {
-    const auto exame = std::make_unique<ExameToric>();
+    const auto exame = std::make_unique<ExameTorico>();
     auto sessao = std::make_unique<vk::mapa::Sessao>();
     ArgumentosSessao argumentos;
     argumentos.MatAnel1 = &exame->MatAnel1;
