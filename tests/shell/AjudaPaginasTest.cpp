@@ -1,6 +1,10 @@
 #include "Ajuda.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,27 @@ TEST(PaginasAjuda, EveryContextInUseHasItsOwnPage)
             EXPECT_TRUE(QString::fromUtf8(html.readAll()).contains("<h1>"));
         }
     }
+}
+
+// The installed pages link only to pages that were installed beside them.
+TEST(PaginasAjuda, EveryLinkReachesAPage)
+{
+    const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+)\""));
+    int paginas = 0;
+    for (QDirIterator it(QStringLiteral(VK_AJUDA), {QStringLiteral("*.html")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString pagina = it.next();
+        ++paginas;
+        QFile html(pagina);
+        ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(html.readAll());
+        for (auto m = link.globalMatch(texto); m.hasNext();) {
+            const QString alvo = QFileInfo(pagina).dir().filePath(m.next().captured(1));
+            EXPECT_TRUE(QFileInfo::exists(alvo)) << pagina.toStdString() << " -> " << alvo.toStdString();
+        }
+    }
+    EXPECT_GT(paginas, 0);
 }
 
 }  // namespace
