@@ -17,3 +17,6 @@ int ComandoMiniatura(const std::vector<std::string> &argumentos);
 // reading error is printed and nothing returned when it cannot be read.
 std::unique_ptr<vk::mapa::Sessao> PreparaSessaoDoArquivo(const std::string &arquivo, double fator, double tipo = 0,
                                                          vk::mapa::Modulo modulo = vk::mapa::Modulo::Axial);
+
+// A whole command-line argument as a number ("0.024"); false when any of it is not.
+bool LeNumeroArgumento(const std::string &texto, double &valor);

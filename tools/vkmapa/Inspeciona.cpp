@@ -35,13 +35,6 @@ struct OpcoesInspect {
     Modulo modulo = Modulo::Axial;
 };
 
-bool LeNumero(const std::string &textoNumero, double &valor)
-{
-    char *fim = nullptr;
-    valor = std::strtod(textoNumero.c_str(), &fim);
-    return fim != textoNumero.c_str() && *fim == '\0';
-}
-
 bool Analisa(const std::vector<std::string> &argumentos, OpcoesInspect &opcoes)
 {
     for (size_t i = 0; i < argumentos.size(); ++i) {
@@ -54,9 +47,9 @@ bool Analisa(const std::vector<std::string> &argumentos, OpcoesInspect &opcoes)
         if (i + 1 >= argumentos.size()) return false;
         const std::string &valor = argumentos[++i];
         if (a == "--fator") {
-            if (!LeNumero(valor, opcoes.fator)) return false;
+            if (!LeNumeroArgumento(valor, opcoes.fator)) return false;
         } else if (a == "--tipo") {
-            if (!LeNumero(valor, opcoes.tipo)) return false;
+            if (!LeNumeroArgumento(valor, opcoes.tipo)) return false;
         } else if (a == "--modulo") {
             if (valor == "axial") opcoes.modulo = Modulo::Axial;
             else if (valor == "tangencial") opcoes.modulo = Modulo::Tangencial;

@@ -4,6 +4,7 @@
 //   vkmapa miniatura MODULE.so EXAM [--fator F] --out FILE.png
 #include "Calculo.h"
 #include "Comandos.h"
+#include "../comum/Json.h"
 #include "Exame.h"
 #include "Paginas.h"
 #include "Preparacao.h"
@@ -63,17 +64,9 @@ std::optional<double> LeFator(const Linha &l)
 {
     const auto it = l.opcoes.find("--fator");
     if (it == l.opcoes.end()) return VK_FATOR_PADRAO;
-    char *fim = nullptr;
-    const double v = std::strtod(it->second.c_str(), &fim);
-    if (fim == it->second.c_str() || *fim != '\0') return std::nullopt;
+    double v = 0;
+    if (!LeNumeroArgumento(it->second, v)) return std::nullopt;
     return v;
-}
-
-std::string Numero(double v)
-{
-    char b[40];
-    std::snprintf(b, sizeof b, "%.17g", v);
-    return b;
 }
 
 bool Salva(const QImage &imagem, const std::string &arquivo)
@@ -178,7 +171,7 @@ int ComandoMiniatura(const std::vector<std::string> &argumentos)
         {"MaiorDioptria", resultado.MaiorDioptria}};
     std::string json = "{\"Retorno\": " + std::to_string(retorno) + ", \"Resultado\": {";
     for (size_t i = 0; i < std::size(campos); ++i)
-        json += (i ? ", \"" : "\"") + std::string(campos[i].first) + "\": " + Numero(campos[i].second);
+        json += (i ? ", \"" : "\"") + std::string(campos[i].first) + "\": " + vk::json::numero(campos[i].second);
     std::printf("%s}}\n", json.c_str());
     return 0;
 }
@@ -216,4 +209,11 @@ int main(int argc, char **argv)
     }
     std::fputs(kUso, stderr);
     return 2;
+}
+
+bool LeNumeroArgumento(const std::string &texto, double &valor)
+{
+    char *fim = nullptr;
+    valor = std::strtod(texto.c_str(), &fim);
+    return fim != texto.c_str() && *fim == '\0';
 }
