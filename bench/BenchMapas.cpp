@@ -5,6 +5,7 @@
 #include "Limiar.h"
 #include "Mapas.h"
 #include "Memoria.h"
+#include "Modulo.h"
 #include "Paginas.h"
 #include "Preparacao.h"
 #include "vkfluxo.hpp"
@@ -13,7 +14,6 @@
 #include <QImage>
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -106,17 +106,17 @@ void Miniatura(benchmark::State &estado)
     const std::string caminho = ModuloAxial().string();
     const TPupila pupila{300, 220, 340, 260};
     for (auto _ : estado) {
-        void *modulo = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (modulo == nullptr) {
+        vk::Modulo modulo = vk::Modulo::Abre(caminho);
+        auto visualizar = modulo.Entrada<TVisualizar>("Visualizar");
+        if (visualizar == nullptr) {
             estado.SkipWithError("Axial.so não encontrado (construa vkmodulo_axial)");
             break;
         }
-        auto visualizar = reinterpret_cast<TVisualizar>(dlsym(modulo, "Visualizar"));
         vk::FluxoMemoria saida;
         TResultadoVisualizar r{};
         visualizar(nullptr, saida.fluxo(), nullptr, 320, 240, &exame->MatAnel2, &exame->MatAng, &exame->MatAnel1,
                    &pupila, &r, 0.02);
-        dlclose(modulo);
+        modulo.Fecha();
         benchmark::DoNotOptimize(r.KCurvo);
     }
     if (estado.range(0) == 1) vk::RestauraAlocadorPadrao();

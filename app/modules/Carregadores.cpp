@@ -1,7 +1,5 @@
 #include "Carregadores.h"
 
-#include <dlfcn.h>
-
 #include <initializer_list>
 
 namespace vk {
@@ -16,43 +14,26 @@ struct Entrada {
 
 // Opens the library and resolves the entries; on any failure nothing stays
 // loaded and every address is null.
-void *carrega(const std::filesystem::path &caminho, std::initializer_list<Entrada> entradas)
+Modulo carrega(const std::filesystem::path &caminho, std::initializer_list<Entrada> entradas)
 {
     for (const auto &e : entradas) *e.endereco = nullptr;
-    if (caminho.empty()) return nullptr;
-    // A name without a folder would send dlopen through the system's
-    // library folders; the configured path always names a file.
-    const std::filesystem::path arquivo = caminho.has_parent_path() ? caminho : std::filesystem::path(".") / caminho;
-    void *biblioteca = ::dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (biblioteca == nullptr) return nullptr;
-
+    Modulo modulo = Modulo::Abre(caminho);
+    if (!modulo) return modulo;
     bool completa = true;
     for (const auto &e : entradas) {
-        *e.endereco = ::dlsym(biblioteca, e.nome);
+        *e.endereco = modulo.Entrada(e.nome);
         if (*e.endereco == nullptr && e.obrigatoria) completa = false;
-    }
-    // A module may say which contract it speaks; one we do not know is refused.
-    if (auto versao = reinterpret_cast<TVKVersaoContrato>(::dlsym(biblioteca, "VKVersaoContrato"))) {
-        int32_t v = 0;
-        try {
-            v = versao();
-        } catch (...) {
-            v = -1;
-        }
-        if (v != VK_VERSAO_CONTRATO) completa = false;
     }
     if (!completa) {
         for (const auto &e : entradas) *e.endereco = nullptr;
-        ::dlclose(biblioteca);
-        return nullptr;
+        return Modulo();
     }
-    return biblioteca;
+    return modulo;
 }
 
 template <typename Slot>
 void libera(Slot &slot)
 {
-    if (slot.Biblioteca != nullptr) ::dlclose(slot.Biblioteca);
     slot = Slot{};
 }
 
@@ -74,7 +55,7 @@ bool CarregaCaptura(const std::filesystem::path &caminho)
 {
     libera(gCaptura);
     gCaptura.Biblioteca = carrega(caminho, {{"Digitalizar", endereco(gCaptura.Digitalizar), true}});
-    return gCaptura.Biblioteca != nullptr;
+    return static_cast<bool>(gCaptura.Biblioteca);
 }
 
 bool CarregaProcessamento(const std::filesystem::path &caminho)
@@ -82,7 +63,7 @@ bool CarregaProcessamento(const std::filesystem::path &caminho)
     libera(gProcessamento);
     gProcessamento.Biblioteca = carrega(caminho, {{"ProcessaImagem", endereco(gProcessamento.ProcessaImagem), true},
                                                   {"ProcessaEsfera", endereco(gProcessamento.ProcessaEsfera), true}});
-    return gProcessamento.Biblioteca != nullptr;
+    return static_cast<bool>(gProcessamento.Biblioteca);
 }
 
 bool CarregaMapa(const std::filesystem::path &caminho)
@@ -91,7 +72,7 @@ bool CarregaMapa(const std::filesystem::path &caminho)
     gMapa.Biblioteca = carrega(caminho, {{"ProcessaMapa", endereco(gMapa.ProcessaMapa), true},
                                          {"InfoMapa", endereco(gMapa.InfoMapa), true},
                                          {"Visualizar", endereco(gMapa.Visualizar), false}});
-    return gMapa.Biblioteca != nullptr;
+    return static_cast<bool>(gMapa.Biblioteca);
 }
 
 bool CarregaMapas(const std::filesystem::path &caminho)
@@ -100,7 +81,7 @@ bool CarregaMapas(const std::filesystem::path &caminho)
     gMapas.Biblioteca = carrega(caminho, {{"ProcessaMapas", endereco(gMapas.ProcessaMapas), true},
                                           {"Wizard", endereco(gMapas.Wizard), true},
                                           {"InfoMapa", endereco(gMapas.InfoMapa), true}});
-    return gMapas.Biblioteca != nullptr;
+    return static_cast<bool>(gMapas.Biblioteca);
 }
 
 bool CarregaInfo(const std::filesystem::path &caminho, int tipo)
@@ -110,7 +91,7 @@ bool CarregaInfo(const std::filesystem::path &caminho, int tipo)
         gInfo.Biblioteca = carrega(caminho, {{"InfoMapa", endereco(gInfo.InfoMapa), true}});
     else if (tipo == 2)
         gInfo.Biblioteca = carrega(caminho, {{"Info", endereco(gInfo.Info), true}});
-    return gInfo.Biblioteca != nullptr;
+    return static_cast<bool>(gInfo.Biblioteca);
 }
 
 void LiberaCaptura() { libera(gCaptura); }

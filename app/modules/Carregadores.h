@@ -4,6 +4,7 @@
 // was found (and the module speaks a contract version we know).
 #pragma once
 
+#include "Modulo.h"
 #include "vkmodulo.h"
 
 #include <filesystem>
@@ -11,32 +12,32 @@
 namespace vk {
 
 struct CapturaDLL {
-    void *Biblioteca = nullptr;
+    Modulo Biblioteca;
     TDigitalizar Digitalizar = nullptr;
 };
 
 struct ProcDLL {
-    void *Biblioteca = nullptr;
+    Modulo Biblioteca;
     TProcessaImagem ProcessaImagem = nullptr;
     TProcessaEsfera ProcessaEsfera = nullptr;
 };
 
 struct MapaDLL {
-    void *Biblioteca = nullptr;
+    Modulo Biblioteca;
     TProcessaMapa ProcessaMapa = nullptr;
     TInfoMapa InfoMapa = nullptr;
     TVisualizar Visualizar = nullptr;  // optional
 };
 
 struct MapasDLL {
-    void *Biblioteca = nullptr;
+    Modulo Biblioteca;
     TProcessaMapas ProcessaMapas = nullptr;
     TWizard Wizard = nullptr;
     TInfoMapa InfoMapa = nullptr;
 };
 
 struct InfoDLL {
-    void *Biblioteca = nullptr;
+    Modulo Biblioteca;
     TInfoMapa InfoMapa = nullptr;  // kind 1
     TInfo Info = nullptr;          // kind 2
 };

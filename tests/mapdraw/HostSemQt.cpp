@@ -3,11 +3,10 @@
 // application for the call and leave none behind. Plain main: the shared
 // test main would create a QApplication.
 #include "ExamesSinteticos.h"
+#include "Modulo.h"
 #include "vkfluxo.hpp"
 
 #include <QCoreApplication>
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <memory>
@@ -23,17 +22,18 @@ int main()
     auto exame = std::make_unique<Exame>();
     vk::teste::Torico({exame->MatAnel1, exame->MatAnel2, exame->MatAng}, 45);
     for (int chamada = 0; chamada < 2; ++chamada) {
-        void *modulo = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (modulo == nullptr) {
-            std::fprintf(stderr, "dlopen: %s\n", dlerror());
+        std::string motivo;
+        vk::Modulo modulo = vk::Modulo::Abre(caminho, &motivo);
+        auto visualizar = modulo.Entrada<TVisualizar>("Visualizar");
+        if (visualizar == nullptr) {
+            std::fprintf(stderr, "%s: %s\n", caminho.c_str(), motivo.empty() ? "sem Visualizar" : motivo.c_str());
             return 1;
         }
-        auto visualizar = reinterpret_cast<TVisualizar>(dlsym(modulo, "Visualizar"));
         vk::FluxoMemoria saida;
         TResultadoVisualizar r{};
         const int retorno = visualizar(nullptr, saida.fluxo(), nullptr, 320, 240, &exame->MatAnel2, &exame->MatAng,
                                        &exame->MatAnel1, nullptr, &r, 0.02);
-        dlclose(modulo);
+        modulo.Fecha();
         const auto &b = saida.dados();
         if (retorno != 1 || b.size() != 54 + 640 * 480 * 4 || b[0] != 'B' || r.MaiorDioptria != 44.5) {
             std::fprintf(stderr, "chamada %d: retorno %d, %zu bytes, MaiorDioptria %g\n", chamada, retorno, b.size(),

@@ -90,7 +90,7 @@ TEST_F(Registro, CarregadoresExigemAsEntradasObrigatorias)
     vk::LiberaProcessamento();
     vk::LiberaMapa();
     vk::LiberaMapas();
-    EXPECT_EQ(vk::Mapa().Biblioteca, nullptr);
+    EXPECT_FALSE(vk::Mapa().Biblioteca);
     EXPECT_FALSE(vk::CarregaInfo(modulo("mapa_ok"), 3));
     EXPECT_FALSE(vk::CarregaInfo(modulo("mapa_ok"), 2));
     EXPECT_TRUE(vk::CarregaInfo(modulo("mapa_ok"), 1));
@@ -110,7 +110,7 @@ TEST_F(Registro, InformacaoDosModulos)
     EXPECT_EQ(vk::LeInfoModulo(modulo("captura_ok"), 2), (std::vector<std::string>{"Modulo de teste", "9.8.7"}));
     EXPECT_FALSE(vk::LeInfoModulo(modulo("captura_9"), 2));
     EXPECT_FALSE(vk::LeInfoModulo(modulo("nao_existe"), 1));
-    EXPECT_EQ(vk::Info().Biblioteca, nullptr) << "unloaded after use";
+    EXPECT_FALSE(vk::Info().Biblioteca) << "unloaded after use";
 }
 
 TEST_F(Registro, CapturaDeUmOlho)
@@ -125,7 +125,7 @@ TEST_F(Registro, CapturaDeUmOlho)
     EXPECT_EQ(frontal.tamanho(), 0) << "streams are replaced at each capture";
     EXPECT_EQ(chamadas(), (std::vector<std::string>{"Digitalizar 0 (sem titulo)", "Digitalizar 1 (sem titulo)",
                                                      "Digitalizar 1 (sem titulo)"}));
-    EXPECT_EQ(vk::Captura().Biblioteca, nullptr);
+    EXPECT_FALSE(vk::Captura().Biblioteca);
 }
 
 TEST_F(Registro, DeteccaoDosAneis)

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -59,24 +61,34 @@ TEST_F(ArquivoIniTest, FindsSectionsAndKeysWhateverTheirCaseAndKeepsValuesVerbat
 
 TEST_F(ArquivoIniTest, NumbersThatDoNotConvertInFullReadAsTheDefault)
 {
-    struct Caso { const char *texto; std::optional<double> real; std::optional<int> inteiro; };
-    const Caso casos[] = {
-        {"1.05", 1.05, std::nullopt},  {"1,05", std::nullopt, std::nullopt}, {"2", 2.0, 2},
-        {" 3 ", 3.0, 3},               {"-0.25", -0.25, std::nullopt},       {"", std::nullopt, std::nullopt},
-        {"1e-2", 0.01, std::nullopt},  {"12abc", std::nullopt, std::nullopt}, {"nan", std::nullopt, std::nullopt},
-        {"inf", std::nullopt, std::nullopt}, {"+7", 7.0, 7},                  {"99999999999", 99999999999.0, std::nullopt},
-    };
-    for (const auto &c : casos) {
-        SCOPED_TRACE(c.texto);
-        EXPECT_EQ(vk::converteReal(c.texto), c.real);
-        EXPECT_EQ(vk::converteInteiro(c.texto), c.inteiro);
-    }
     grava(kExemplo);
     const vk::ArquivoIni ini(arquivo());
-    EXPECT_EQ(ini.leReal("VK7315", "FATORCORRECAO", 0), 0.0);
+    EXPECT_EQ(ini.leReal("VK7315", "FATORCORRECAO", 0), 0.0) << "settings speak \".\" only";
     EXPECT_EQ(ini.leReal("VK7315", "z0", 0), 0.5);
     EXPECT_EQ(ini.leInteiro("VK7315", "TIPO", 0), 2);
     EXPECT_EQ(ini.leInteiro("VK7315", "AUSENTE", 4), 4);
+}
+
+// A settings file that cannot be read whole (a FIFO, a device, a huge file)
+// reads as empty and is never replaced by a write: its settings are not lost.
+TEST_F(ArquivoIniTest, AFileThatCannotBeReadIsNeitherReadNorReplaced)
+{
+    {
+        std::ofstream f(arquivo(), std::ios::binary);
+        f << "[VK7315]\r\nTIPO=2\r\n" << std::string(2u << 20, ';');
+    }
+    vk::ArquivoIni ini(arquivo());
+    EXPECT_EQ(ini.leInteiro("VK7315", "TIPO", 7), 7);
+    EXPECT_FALSE(ini.escreve("VK7315", "TIPO", "3"));
+    EXPECT_EQ(fs::file_size(arquivo()), 18u + (2u << 20));
+
+    fs::remove(arquivo());
+    ASSERT_EQ(::mkfifo(arquivo().c_str(), 0600), 0);
+    vk::ArquivoIni fifo(arquivo());
+    EXPECT_FALSE(fifo.existe());
+    EXPECT_EQ(fifo.leInteiro("VK7315", "TIPO", 7), 7);
+    EXPECT_FALSE(fifo.escreve("VK7315", "TIPO", "3"));
+    EXPECT_TRUE(fs::is_fifo(arquivo()));
 }
 
 TEST_F(ArquivoIniTest, WritingOneKeyKeepsTheOtherKeysAndTheComments)

@@ -1,13 +1,9 @@
 #include "ArquivoIni.h"
 
-#include <QSaveFile>
-#include <QString>
+#include "Arquivos.h"
+#include "Numeros.h"
 
 #include <cctype>
-#include <charconv>
-#include <cmath>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
@@ -22,6 +18,9 @@ struct ArquivoIni::Dados {
     std::string texto;
     std::optional<fs::file_time_type> versao;
     std::uintmax_t tamanho = 0;
+    // Why the file on disk could not be read (a missing file is no fault:
+    // it reads as empty). A write never replaces a file it could not read.
+    std::optional<FalhaArquivo> falha;
 };
 
 namespace {
@@ -127,11 +126,7 @@ ArquivoIni::ArquivoIni(fs::path arquivo) : arquivo_(std::move(arquivo)), dados_(
 
 ArquivoIni::~ArquivoIni() = default;
 
-bool ArquivoIni::existe() const
-{
-    std::error_code erro;
-    return fs::is_regular_file(arquivo_, erro);
-}
+bool ArquivoIni::existe() const { return !VerificaArquivoRegular(arquivo_); }
 
 // Another part of the program (or the operator in an editor) may have
 // changed the file since it was read: reading follows the file on disk.
@@ -142,14 +137,15 @@ void ArquivoIni::recarrega() const
     if (erro) {
         dados_->texto.clear();
         dados_->versao.reset();
+        dados_->falha.reset();
+        if (fs::exists(fs::symlink_status(arquivo_, erro)))
+            dados_->falha = FalhaArquivo{FalhaArquivo::Tipo::Leitura, "o arquivo não pôde ser lido"};
         return;
     }
     const auto tamanho = fs::file_size(arquivo_, erro);
     if (dados_->versao == versao && dados_->tamanho == tamanho) return;
-    dados_->texto.clear();
-    std::ifstream entrada(arquivo_, std::ios::binary);
-    std::ostringstream texto;
-    if (entrada && (texto << entrada.rdbuf())) dados_->texto = texto.str();
+    dados_->falha = LeArquivo(arquivo_, kLimiteArquivoTexto, dados_->texto);
+    if (dados_->falha && dados_->falha->tipo == FalhaArquivo::Tipo::Inexistente) dados_->falha.reset();
     dados_->versao = versao;
     dados_->tamanho = tamanho;
 }
@@ -172,14 +168,14 @@ int ArquivoIni::leInteiro(const std::string &secao, const std::string &chave, in
 {
     const auto texto = le(secao, chave);
     if (!texto) return padrao;
-    return converteInteiro(*texto).value_or(padrao);
+    return LeInteiro(*texto).value_or(padrao);
 }
 
 double ArquivoIni::leReal(const std::string &secao, const std::string &chave, double padrao) const
 {
     const auto texto = le(secao, chave);
     if (!texto) return padrao;
-    return converteReal(*texto).value_or(padrao);
+    return LeReal(*texto).value_or(padrao);
 }
 
 bool ArquivoIni::escreve(const std::string &secao, const std::string &chave, const std::string &valor)
@@ -188,6 +184,7 @@ bool ArquivoIni::escreve(const std::string &secao, const std::string &chave, con
     if (valor.find_first_of("\r\n") != std::string::npos) return false;
     dados_->versao.reset();  // always start from what is on disk now
     recarrega();
+    if (dados_->falha) return false;
     std::string texto = dados_->texto;
     const std::string fim = fimDeLinha(texto);
     const Busca b = busca(texto, secao, chave);
@@ -205,13 +202,7 @@ bool ArquivoIni::escreve(const std::string &secao, const std::string &chave, con
         texto += "[" + secao + "]" + fim + chave + "=" + valor + fim;
     }
 
-    QSaveFile arquivo(QString::fromStdString(arquivo_.string()));
-    if (!arquivo.open(QIODevice::WriteOnly)) return false;
-    if (arquivo.write(texto.data(), static_cast<qint64>(texto.size())) != static_cast<qint64>(texto.size())) {
-        arquivo.cancelWriting();
-        return false;
-    }
-    const bool gravou = arquivo.commit();
+    const bool gravou = !SubstituiArquivo(arquivo_, texto);
     dados_->versao.reset();
     return gravou;
 }
@@ -219,36 +210,6 @@ bool ArquivoIni::escreve(const std::string &secao, const std::string &chave, con
 bool ArquivoIni::escreveInteiro(const std::string &secao, const std::string &chave, int valor)
 {
     return escreve(secao, chave, std::to_string(valor));
-}
-
-namespace {
-std::string_view semEspacos(std::string_view t)
-{
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
-}
-}  // namespace
-
-std::optional<int> converteInteiro(const std::string &texto)
-{
-    auto t = semEspacos(texto);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    int valor = 0;
-    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), valor);
-    if (t.empty() || erro != std::errc() || fim != t.data() + t.size()) return std::nullopt;
-    return valor;
-}
-
-std::optional<double> converteReal(const std::string &texto)
-{
-    auto t = semEspacos(texto);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    double valor = 0;
-    const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), valor);
-    // "inf" and "nan" parse, but no setting of the program can hold them.
-    if (t.empty() || erro != std::errc() || fim != t.data() + t.size() || !std::isfinite(valor)) return std::nullopt;
-    return valor;
 }
 
 }  // namespace vk

@@ -2,7 +2,9 @@
 // found whatever their letter case, a value is the text after "=" as it
 // stands (a path with a comma is a path, not a list), and writing one key
 // keeps every other line as it was. A section or key written twice counts
-// at its first place, for reading and for writing. Files are UTF-8.
+// at its first place, for reading and for writing. Files are UTF-8. Only a
+// regular file of a bounded size is read, and a file that could not be read
+// is never replaced by a write.
 #pragma once
 
 #include <filesystem>
@@ -43,9 +45,5 @@ private:
     std::filesystem::path arquivo_;
     std::unique_ptr<Dados> dados_;
 };
-
-// Whole-text conversions with the program's conventions ("." decimal).
-std::optional<int> converteInteiro(const std::string &texto);
-std::optional<double> converteReal(const std::string &texto);
 
 }  // namespace vk
