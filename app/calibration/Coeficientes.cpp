@@ -1,10 +1,10 @@
 #include "Coeficientes.h"
 
-#include <charconv>
+#include "Arquivos.h"
+#include "Numeros.h"
+
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -17,28 +17,16 @@ std::string ErroCalibracao::mensagem() const
 
 namespace {
 
-std::optional<double> Numero(std::string texto)
-{
-    for (char &c : texto)
-        if (c == ',') c = '.';
-    // from_chars ignores the process locale, unlike strtod.
-    double v = 0;
-    const char *inicio = texto.data() + (texto.starts_with('+') ? 1 : 0);
-    const auto [fim, erro] = std::from_chars(inicio, texto.data() + texto.size(), v);
-    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 // The numbers of a sphere file, in order.
 std::optional<ErroCalibracao> LeValores(const std::filesystem::path &arquivo, std::vector<double> &valores)
 {
-    std::ifstream f(arquivo, std::ios::binary);
-    if (!f) return ErroCalibracao{arquivo, "o arquivo não existe ou não pode ser lido"};
+    std::string bytes;
+    if (auto falha = LeArquivo(arquivo, kLimiteArquivoTexto, bytes)) return ErroCalibracao{arquivo, falha->motivo};
+    std::istringstream f(bytes);
     std::string item;
     while (f >> item) {
-        const auto v = Numero(item);
-        if (!v) return ErroCalibracao{arquivo, "\"" + item + "\" não é um número"};
+        const auto v = LeReal(item, Separador::PontoOuVirgula);
+        if (!v) return ErroCalibracao{arquivo, "\"" + TextoParaMensagem(item) + "\" não é um número"};
         valores.push_back(*v);
     }
     if (valores.empty()) return ErroCalibracao{arquivo, "o arquivo está vazio"};
@@ -83,24 +71,7 @@ std::optional<ErroCalibracao> CalculaCoeficientes(const std::filesystem::path &p
             texto += numero;
         }
     const auto destino = pasta / "Coef.txt";
-    auto temporario = destino;
-    temporario += ".tmp";
-    {
-        std::ofstream f(temporario, std::ios::binary | std::ios::trunc);
-        f << texto;
-        f.close();
-        if (!f) {
-            std::error_code ignorado;
-            std::filesystem::remove(temporario, ignorado);
-            return ErroCalibracao{destino, "não foi possível gravar o arquivo"};
-        }
-    }
-    std::error_code erro;
-    std::filesystem::rename(temporario, destino, erro);
-    if (erro) {
-        std::filesystem::remove(temporario, erro);
-        return ErroCalibracao{destino, "não foi possível substituir o arquivo"};
-    }
+    if (auto falha = SubstituiArquivo(destino, texto)) return ErroCalibracao{destino, falha->motivo};
     if (resultado) *resultado = pares;
     return std::nullopt;
 }

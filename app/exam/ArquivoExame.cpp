@@ -1,19 +1,13 @@
 // Writing and reading the exam file.
 #include "Exame.h"
 
+#include "Arquivos.h"
+#include "Numeros.h"
 #include "vkfluxo.hpp"
 
-#include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <random>
 #include <sstream>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vk {
 
@@ -43,32 +37,19 @@ ErroExame erro(const std::string &arquivo, int linha, std::string motivo)
     return ErroExame{arquivo, linha, std::move(motivo)};
 }
 
-std::string_view apara(std::string_view t)
+bool converte(std::string_view texto, int32_t &valor)
 {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-    return t;
+    const auto lido = LeInteiro(texto);
+    if (lido) valor = *lido;
+    return lido.has_value();
 }
 
-template <typename T>
-bool converte(std::string_view texto, T &valor)
-{
-    texto = apara(texto);
-    if (!texto.empty() && texto[0] == '+') texto.remove_prefix(1);
-    if (texto.empty()) return false;
-    const char *fim = texto.data() + texto.size();
-    auto r = std::from_chars(texto.data(), fim, valor);
-    if (r.ec != std::errc() || r.ptr != fim) return false;
-    if constexpr (std::is_floating_point_v<T>) return std::isfinite(valor);
-    return true;
-}
-
-// A decimal written with "." or ",": the comma form goes through
-// NormalizaSeparador, the common form is parsed in place.
+// A decimal written with "." or "," (files written under a decimal comma).
 bool leDecimal(std::string_view texto, double &valor)
 {
-    if (texto.find(',') == std::string_view::npos) return converte(texto, valor);
-    return converte(std::string_view(NormalizaSeparador(std::string(texto))), valor);
+    const auto lido = LeReal(texto, Separador::PontoOuVirgula);
+    if (lido) valor = *lido;
+    return lido.has_value();
 }
 
 std::string citado(const std::string &texto)
@@ -76,56 +57,16 @@ std::string citado(const std::string &texto)
     return "\"" + (texto.size() > 40 ? texto.substr(0, 40) + "..." : texto) + "\"";
 }
 
-// Writes the bytes to a temporary file beside the target, flushes it to
-// disk and renames it over the target: a failure at any point leaves the
-// old file as it was.
-std::optional<std::string> gravaAtomico(const fs::path &arquivo, const std::string &bytes)
-{
-    std::error_code ec;
-    const fs::path pasta = arquivo.has_parent_path() ? arquivo.parent_path() : fs::path(".");
-    fs::create_directories(pasta, ec);
-    if (ec) return "não foi possível criar a pasta " + pasta.string() + ": " + ec.message();
-
-    std::random_device rd;
-    const fs::path temporario = pasta / ("." + arquivo.filename().string() + "." + std::to_string(rd()) + ".tmp");
-    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return "não foi possível criar o arquivo temporário: " + std::string(std::strerror(errno));
-    size_t escritos = 0;
-    while (escritos < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + escritos, bytes.size() - escritos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string motivo = std::strerror(errno);
-            ::close(fd);
-            ::unlink(temporario.c_str());
-            return "falha ao gravar: " + motivo;
-        }
-        escritos += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const std::string motivo = std::strerror(errno);
-        ::unlink(temporario.c_str());
-        return "falha ao gravar: " + motivo;
-    }
-    if (::rename(temporario.c_str(), arquivo.c_str()) != 0) {
-        const std::string motivo = std::strerror(errno);
-        ::unlink(temporario.c_str());
-        return "não foi possível substituir o arquivo: " + motivo;
-    }
-    // Success means the file now holds exactly what was written.
-    std::ifstream conferencia(arquivo, std::ios::binary);
-    std::string lido((std::istreambuf_iterator<char>(conferencia)), std::istreambuf_iterator<char>());
-    if (lido != bytes) return "o arquivo gravado não confere com o conteúdo";
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::string ErroExame::mensagem() const
 {
-    std::string texto = "Não foi possível ler o exame \"" + arquivo + "\"";
+    // Names and values come from outside: no control character reaches a
+    // terminal or a message box.
+    std::string texto = std::string(gravacao ? "Não foi possível gravar o exame \"" : "Não foi possível ler o exame \"") +
+                        arquivo + "\"";
     if (linha > 0) texto += ", linha " + std::to_string(linha);
-    return texto + ": " + motivo + ".";
+    return TextoParaMensagem(texto + ": " + motivo + ".");
 }
 
 void EmbaralhaLinhas(std::vector<std::string> &linhas)
@@ -173,7 +114,8 @@ std::optional<ErroExame> GravaLinhasExame(const fs::path &arquivo, const LinhasE
         auto convertida = ParaWindows1252(linhas[i], &caractere);
         if (!convertida)
             return ErroExame{nome, static_cast<int>(i) + 1,
-                             "o texto contém um caractere que o arquivo de exame não pode guardar (" + caractere + ")"};
+                             "o texto contém um caractere que o arquivo de exame não pode guardar (" + caractere + ")",
+                             true};
         bytes.push_back(std::move(*convertida));
     }
     EmbaralhaLinhas(bytes);
@@ -183,7 +125,7 @@ std::optional<ErroExame> GravaLinhasExame(const fs::path &arquivo, const LinhasE
         conteudo += b;
         conteudo += "\r\n";
     }
-    if (auto falha = gravaAtomico(arquivo, conteudo)) return ErroExame{nome, 0, *falha};
+    if (auto falha = SubstituiArquivo(arquivo, conteudo)) return ErroExame{nome, 0, falha->motivo, true};
     return std::nullopt;
 }
 
@@ -197,14 +139,14 @@ std::optional<ErroExame> GravaExame(const fs::path &arquivo, const TExame &exame
     };
     if (!finito(exame.MatAnel1) || !finito(exame.MatAnel2) || !std::isfinite(exame.CentroX) ||
         !std::isfinite(exame.CentroY))
-        return ErroExame{arquivo.string(), 0, "o exame contém um valor que não é um número finito"};
+        return ErroExame{arquivo.string(), 0, "o exame contém um valor que não é um número finito", true};
     LinhasExame linhas = LinhasDoExame(exame);
     // A matrix line longer than a file line can hold would be cut on the
     // way out and the file could not be read again: refuse it instead.
     for (size_t i = kPrimeiraLinhaAnel1; i < static_cast<size_t>(kSeparadorCentro); ++i)
         if (linhas[i].size() > kMaxLinha)
             return ErroExame{arquivo.string(), static_cast<int>(i) + 1,
-                             "um valor da matriz de anéis é grande demais para o arquivo de exame"};
+                             "um valor da matriz de anéis é grande demais para o arquivo de exame", true};
     return GravaLinhasExame(arquivo, linhas);
 }
 
@@ -222,22 +164,22 @@ std::optional<ErroExame> LeCabecalhoExame(const fs::path &arquivo, LinhasExame &
 {
     const std::string nome = arquivo.string();
     linhas.clear();
-    std::error_code ec;
-    if (!fs::is_regular_file(arquivo, ec)) {
-        if (fs::exists(arquivo, ec)) return erro(nome, 0, "não é um arquivo de exame");
-        return erro(nome, 0, "o arquivo não existe");
-    }
     std::string bytes;
-    try {
-        std::ifstream entrada(arquivo, std::ios::binary);
-        if (!entrada) return erro(nome, 0, "o arquivo não pôde ser aberto");
-        bytes.assign(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
-        if (entrada.bad()) return erro(nome, 0, "falha de leitura");
-    } catch (const std::exception &) {
-        return erro(nome, 0, "falha de leitura");
+    if (auto falha = LeArquivo(arquivo, kLimiteArquivoExame, bytes)) {
+        if (falha->tipo == FalhaArquivo::Tipo::NaoRegular) return erro(nome, 0, "não é um arquivo de exame");
+        return erro(nome, 0, falha->motivo);
     }
 
     linhas = DecodificaLinhasExame(bytes);
+    // Every line written ends with CR LF: a file whose last line has none
+    // was cut while it was copied or saved, and that line may have lost
+    // digits ("16" read as "1"). Lines past those an exam uses may be anything.
+    const bool terminaLinha = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
+    if (!bytes.empty() && !terminaLinha && linhas.size() <= static_cast<size_t>(kLinhasExame)) {
+        const int ultima = static_cast<int>(linhas.size());
+        linhas.clear();
+        return erro(nome, ultima, "o arquivo termina no meio desta linha (sem o fim de linha): está incompleto");
+    }
     if (linhas.size() < static_cast<size_t>(kLinhasCabecalho))
         return erro(nome, static_cast<int>(linhas.size()) + 1,
                     "o arquivo termina antes do fim do cabeçalho (esperadas 9 linhas de cabeçalho)");

@@ -16,6 +16,9 @@ inline constexpr int kLinhasCabecalho = 9;
 inline constexpr int kLinhasDadosPac = 7;
 inline constexpr int kLinhasExame = 1099;
 inline constexpr int kLinhasExameSemPupila = 1094;
+// A real exam is about 80 KB, and 1099 lines of 255 bytes at most are
+// under 300 KB: anything larger is not an exam and is not read.
+inline constexpr std::size_t kLimiteArquivoExame = 1u << 20;
 
 inline const char *const kOlhoDireito = "Olho Direito";
 inline const char *const kOlhoEsquerdo = "Olho Esquerdo";
@@ -50,6 +53,7 @@ struct ErroExame {
     std::string arquivo;
     int linha = 0;
     std::string motivo;
+    bool gravacao = false;  // the fault was in writing the file, not reading it
     std::string mensagem() const;  // Portuguese, ready for a message box
 };
 
@@ -58,7 +62,8 @@ struct ErroExame {
 using LinhasExame = std::vector<std::string>;
 
 // Writes the exam; success means the file was completely written and now
-// holds what was written. An existing file is replaced atomically.
+// holds what was written. An existing file is replaced atomically and keeps
+// its permissions; a read-only file is not replaced; the folder must exist.
 std::optional<ErroExame> GravaExame(const std::filesystem::path &arquivo, const TExame &exame);
 
 // Writes already plain lines (scrambling them) with the same guarantees:

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -300,4 +304,128 @@ TEST(ArquivoExame, EntradaMalformadaNomeiaArquivoELinha)
     const auto pastaNoLugar = vk::LeExame(pasta / "pasta.tpx", lido);
     ASSERT_TRUE(pastaNoLugar);
     EXPECT_NE(pastaNoLugar->mensagem().find("não é um arquivo de exame"), std::string::npos);
+}
+
+// Bytes kept in the repository: reading them must give the values they were
+// written from (powers in the first matrix, distances in the second), and
+// writing those values back must give the same bytes.
+TEST(ArquivoExame, ArquivoFixoLidoEGravadoByteAByte)
+{
+    const fs::path fixo = fs::path(VK_FONTE_TESTES) / "dados" / "exame_fixo.tpx";
+    vk::TExame lido;
+    const auto falha = vk::LeExame(fixo, lido);
+    ASSERT_FALSE(falha) << falha->mensagem();
+    EXPECT_EQ(lido.Cabecalho[vk::kNomePaciente], "Fixo de Teste Araújo");
+    EXPECT_EQ(lido.Cabecalho[vk::kOlho], vk::kOlhoEsquerdo);
+    EXPECT_EQ(lido.Cabecalho[vk::kObservacoes], "Observação € fixa");
+    const struct {
+        int m, j;
+        double potencia, distancia;
+    } pontos[] = {{0, 0, 40.00, 10.00}, {0, 16, 44.00, 234.00}, {7, 0, 47.00, 10.07}, {359, 16, 51.00, 234.09}};
+    for (const auto &p : pontos) {
+        EXPECT_DOUBLE_EQ(lido.MatAnel1[p.m][p.j], p.potencia) << p.m << "," << p.j;
+        EXPECT_DOUBLE_EQ(lido.MatAnel2[p.m][p.j], p.distancia) << p.m << "," << p.j;
+    }
+    EXPECT_EQ(lido.CentroX, 321.5);
+    EXPECT_EQ(lido.CentroY, 239.25);
+    EXPECT_EQ(lido.Pupila.Esquerda, 280);
+    EXPECT_EQ(lido.Pupila.Base, 281);
+    EXPECT_EQ(lido.MatAng[0], 16);
+    EXPECT_EQ(lido.MatAng[359], 12);
+
+    PastaTemporaria pasta;
+    ASSERT_FALSE(vk::GravaExame(pasta / "copia.tpx", lido));
+    EXPECT_EQ(leBytes(pasta / "copia.tpx"), leBytes(fixo));
+}
+
+// What is not a whole exam file is refused with a reason, quickly, and
+// without reading more than an exam can hold.
+TEST(ArquivoExame, ArquivoCortadoGrandeOuQueNaoEArquivoERecusado)
+{
+    PastaTemporaria pasta;
+    ASSERT_FALSE(vk::GravaExame(pasta / "bom.tpx", exameDeExemplo()));
+    const std::string bom = leBytes(pasta / "bom.tpx");
+
+    // The last value lost its last digit and its line end: "16" would read as "1".
+    gravaBytes(pasta / "cortado.tpx", bom.substr(0, bom.size() - 3));
+    // 2 MB of line breaks.
+    gravaBytes(pasta / "enorme.tpx", std::string(2u << 20, '\n'));
+    ::mkfifo((pasta / "fifo.tpx").c_str(), 0600);
+
+    const struct {
+        fs::path arquivo;
+        int linha;
+        const char *trecho;
+    } casos[] = {
+        {pasta / "cortado.tpx", 1099, "no meio desta linha"},
+        {pasta / "enorme.tpx", 0, "grande demais"},
+        {pasta / "fifo.tpx", 0, "não é um arquivo de exame"},
+        {"/dev/zero", 0, "não é um arquivo de exame"},
+    };
+    for (const auto &c : casos) {
+        vk::TExame lido;
+        const auto falha = vk::LeExame(c.arquivo, lido);
+        ASSERT_TRUE(falha) << c.arquivo;
+        EXPECT_EQ(falha->linha, c.linha) << falha->mensagem();
+        EXPECT_NE(falha->mensagem().find(c.trecho), std::string::npos) << falha->mensagem();
+        EXPECT_NE(falha->mensagem().find("ler o exame"), std::string::npos);
+    }
+}
+
+TEST(ArquivoExame, MensagemNaoRepeteCaracteresDeControle)
+{
+    PastaTemporaria pasta;
+    vk::LinhasExame linhas = vk::LinhasDoExame(exameDeExemplo());
+    linhas[10].insert(3, "\x17");  // invisible in a terminal: "44.33" looked valid
+    gravaPlano(pasta / "a\x1b[31m.tpx", linhas);
+    vk::TExame lido;
+    const auto falha = vk::LeExame(pasta / "a\x1b[31m.tpx", lido);
+    ASSERT_TRUE(falha);
+    const std::string texto = falha->mensagem();
+    EXPECT_EQ(texto.find('\x17'), std::string::npos) << texto;
+    EXPECT_EQ(texto.find('\x1b'), std::string::npos) << texto;
+    EXPECT_NE(texto.find("a?[31m.tpx"), std::string::npos) << texto;
+}
+
+// A save replaces the exam the way the operator left it: same permissions,
+// through a link to the real file, never over a read-only file or something
+// that is not a file, never into a folder that does not exist; and a failed
+// save says it could not write.
+TEST(ArquivoExame, GravacaoRespeitaOQueEstaNoLugar)
+{
+    PastaTemporaria pasta;
+    const vk::TExame exame = exameDeExemplo();
+
+    ASSERT_FALSE(vk::GravaExame(pasta / "privado.tpx", exame));
+    fs::permissions(pasta / "privado.tpx", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_FALSE(vk::GravaExame(pasta / "privado.tpx", exame));
+    EXPECT_EQ(fs::status(pasta / "privado.tpx").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    ASSERT_FALSE(vk::GravaExame(pasta / "alvo.tpx", exame));
+    fs::create_symlink("alvo.tpx", pasta / "atalho.tpx");
+    vk::TExame outro = exame;
+    outro.CentroX = 100;
+    ASSERT_FALSE(vk::GravaExame(pasta / "atalho.tpx", outro));
+    EXPECT_TRUE(fs::is_symlink(pasta / "atalho.tpx"));
+    vk::TExame lido;
+    ASSERT_FALSE(vk::LeExame(pasta / "alvo.tpx", lido));
+    EXPECT_EQ(lido.CentroX, 100);
+
+    ASSERT_FALSE(vk::GravaExame(pasta / "leitura.tpx", exame));
+    fs::permissions(pasta / "leitura.tpx", fs::perms::owner_read | fs::perms::group_read);
+    const std::string antes = leBytes(pasta / "leitura.tpx");
+    const auto somenteLeitura = vk::GravaExame(pasta / "leitura.tpx", outro);
+    ASSERT_TRUE(somenteLeitura);
+    EXPECT_NE(somenteLeitura->mensagem().find("Não foi possível gravar o exame"), std::string::npos);
+    EXPECT_NE(somenteLeitura->mensagem().find("somente leitura"), std::string::npos);
+    EXPECT_EQ(leBytes(pasta / "leitura.tpx"), antes);
+
+    const auto semPasta = vk::GravaExame(pasta / "nova" / "x.tpx", exame);
+    ASSERT_TRUE(semPasta);
+    EXPECT_FALSE(fs::exists(pasta / "nova"));
+
+    // Near the file system's 255-byte limit the name still saves.
+    const std::string longo = std::string(251, 'n') + ".tpx";
+    EXPECT_FALSE(vk::GravaExame(pasta / longo, exame));
 }
