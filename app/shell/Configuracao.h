@@ -33,13 +33,19 @@ struct Configuracao {
 };
 
 // Reads the keys in the order the program always has; absent or malformed
-// numbers take 0.
+// numbers take 0. A relative folder or module path is taken from the folder
+// of the settings file (the program's folder), never from the current
+// working folder.
 Configuracao LeConfiguracao(const ArquivoIni &ini);
+
+// `caminho` taken from `pasta` when it is relative; empty stays empty.
+std::string CaminhoDoPrograma(const std::filesystem::path &pasta, const std::string &caminho);
 
 // The last calibration as the calibration dialog shows it; empty without one.
 QString TextoUltimaCalibracao(const Configuracao &configuracao);
 
-// One doctor per line (UTF-8); nothing when the file cannot be read.
+// One doctor per line (UTF-8); nothing when the file cannot be read (or is
+// not a regular file of a sensible size).
 std::optional<QStringList> LeMedicos(const std::filesystem::path &arquivo);
 
 }  // namespace vk

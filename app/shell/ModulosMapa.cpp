@@ -1,6 +1,7 @@
 #include "ModulosMapa.h"
 
 #include "ArquivoIni.h"
+#include "Numeros.h"
 
 #include <QColor>
 
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 
 QString RotuloTipo(const std::string &linhaTipo)
 {
-    switch (converteInteiro(linhaTipo).value_or(0)) {
+    switch (LeInteiro(linhaTipo).value_or(0)) {
     case 1: return QStringLiteral("Simples");
     case 2: return QStringLiteral("Wizard");
     default: return QStringLiteral("Outro");

@@ -1,5 +1,6 @@
 #include "DialogosRoteiro.h"
 #include "Fixture.h"
+#include "ModulosMapa.h"
 #include "Programa.h"
 
 #include <QLocale>
@@ -8,6 +9,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using teste::Instalacao;
 
 const std::map<std::string, std::string> kValoresUsuario = {
@@ -135,6 +137,36 @@ TEST_F(ProgramaTest, SettingsTakeTheirDefaultsWhenAbsentOrMalformed)
         EXPECT_NE(p->ini(), nullptr);
     }
     EXPECT_TRUE(dialogos.pedidos.empty());
+}
+
+// Relative folders and modules in the settings belong to the installation,
+// whatever folder the program was started from: "DIRMAPAS=." once made the
+// start-up clean-up delete "Dlx.so" in the current working folder.
+TEST_F(ProgramaTest, RelativePathsInTheSettingsAreTakenFromTheProgramsFolder)
+{
+    teste::escreve(inst.pasta / "VK7315.INI",
+                   "[DIRETORIOS]\nDIRCT=dados\nEXAMES=exames\nEXEMPLOS=/abs/exemplos\n"
+                   "[MODULOS]\nDIRMAPAS=.\nDIGITALIZACAO=instrumento/Digitalizacao.so\nPROCESSAMENTO=\n");
+    inst.medicos("Dr. João\n");
+    QTemporaryDir outra;
+    const fs::path trabalho(outra.path().toStdString());
+    for (const char *nome : {"Deltrix.so", "Dlx.so"}) teste::escreve(trabalho / nome, "x");
+    const fs::path anterior = fs::current_path();
+    fs::current_path(trabalho);
+    auto p = novo();
+    const bool iniciou = p->Inicia(nullptr);
+    const vk::Configuracao cfg = p->configuracao();
+    vk::LimpaModulos(cfg.DirMapas);
+    fs::current_path(anterior);
+
+    ASSERT_TRUE(iniciou);
+    EXPECT_EQ(fs::path(cfg.DirMapas), inst.pasta);
+    EXPECT_EQ(fs::path(cfg.DirCT), inst.pasta / "dados");
+    EXPECT_EQ(fs::path(cfg.Exames), inst.pasta / "exames");
+    EXPECT_EQ(cfg.Exemplos, "/abs/exemplos");
+    EXPECT_EQ(fs::path(cfg.Digitalizacao), inst.pasta / "instrumento" / "Digitalizacao.so");
+    EXPECT_EQ(cfg.Processamento, "");
+    EXPECT_TRUE(fs::exists(trabalho / "Dlx.so")) << "nothing outside the installation is touched";
 }
 
 TEST_F(ProgramaTest, TheDoctorsListIsReadAsWrittenAndAMissingOneIsReported)
