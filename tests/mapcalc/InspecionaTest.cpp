@@ -114,7 +114,8 @@ TEST(VkmapaInspect, ErrosComCodigoEMensagem)
         {{}, 2, "uso:"},
         {{esfera, "--modulo", "radial"}, 2, "uso:"},
         {{esfera, "--fator"}, 2, "uso:"},
-        {{esfera, "--fator", "0,02"}, 2, "uso:"},
+        {{esfera, "--fator", "0,0x"}, 2, "--fator: \"0,0x\" não é um número entre 0.001 e 1"},
+        {{esfera, "--fator", "7"}, 2, "entre 0.001 e 1"},
     };
     for (const auto &c : casos) {
         const Execucao e = Inspeciona(c.argumentos);

@@ -5,11 +5,15 @@
 //   vkexame json FILE          the decoded exam as JSON
 // In plain lines a line break inside a line (diagnosis, observations) is
 // written \r or \n, and a backslash as \\.
+// encode writes only what the program's reader accepts, replaces the target
+// whole or not at all, and never creates a folder.
+#include "Arquivos.h"
 #include "Exame.h"
 #include "Json.h"
 
-#include <fstream>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -40,9 +44,11 @@ std::string desescapa(const std::string &linha)
     return s;
 }
 
+const char *const kUso = "uso: vkexame decode ARQUIVO | encode PLANO ARQUIVO | check ARQUIVO | json ARQUIVO\n";
+
 int uso()
 {
-    std::cerr << "uso: vkexame decode ARQUIVO | encode PLANO ARQUIVO | check ARQUIVO | json ARQUIVO\n";
+    std::cerr << kUso;
     return 2;
 }
 
@@ -62,16 +68,26 @@ int decode(const std::string &arquivo)
 
 int encode(const std::string &plano, const std::string &arquivo)
 {
-    std::ifstream entrada(plano, std::ios::binary);
-    if (!entrada) {
-        std::cerr << "não foi possível abrir " << plano << "\n";
+    std::string bytes;
+    if (auto falha = vk::LeArquivo(plano, vk::kLimiteArquivoExame * 2, bytes)) {
+        std::cerr << "vkexame: " << vk::NomeParaMensagem(plano) << ": " << falha->motivo << "\n";
         return 1;
     }
+    std::istringstream entrada(bytes);
     vk::LinhasExame linhas;
     for (std::string l; std::getline(entrada, l);) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
         linhas.push_back(desescapa(l));
     }
+    // The lines must make an exam the program reads, before anything is written.
+    if (linhas.size() < static_cast<size_t>(vk::kLinhasCabecalho)) {
+        std::cerr << "vkexame: " << vk::NomeParaMensagem(plano) << ": " << linhas.size()
+                  << " linhas; um exame tem ao menos " << vk::kLinhasCabecalho
+                  << " linhas de cabeçalho e o corpo\n";
+        return 1;
+    }
+    auto exame = std::make_unique<vk::TExame>();
+    if (auto erro = vk::LeCorpoExame(linhas, *exame, plano)) return falhou(*erro);
     if (auto erro = vk::GravaLinhasExame(arquivo, linhas)) return falhou(*erro);
     return 0;
 }
@@ -118,6 +134,10 @@ int json(const std::string &arquivo)
 int main(int argc, char **argv)
 {
     const std::string comando = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (comando == "--help" || comando == "-h")) {
+        std::cout << kUso;
+        return 0;
+    }
     if (comando == "decode" && argc == 3) return decode(argv[2]);
     if (comando == "encode" && argc == 4) return encode(argv[2], argv[3]);
     if (comando == "check" && argc == 3) return check(argv[2]);

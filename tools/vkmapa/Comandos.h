@@ -18,5 +18,12 @@ int ComandoMiniatura(const std::vector<std::string> &argumentos);
 std::unique_ptr<vk::mapa::Sessao> PreparaSessaoDoArquivo(const std::string &arquivo, double fator, double tipo = 0,
                                                          vk::mapa::Modulo modulo = vk::mapa::Modulo::Axial);
 
-// A whole command-line argument as a number ("0.024"); false when any of it is not.
-bool LeNumeroArgumento(const std::string &texto, double &valor);
+// A whole command-line argument as a number ("0.024" or "0,024") within
+// [minimo, maximo]; otherwise false, after saying which option, the value
+// and the range on stderr.
+bool LeNumeroArgumento(const std::string &opcao, const std::string &texto, double &valor,
+                       double minimo = -1e9, double maximo = 1e9);
+
+// The correction factor's range (mm per frontal-image pixel).
+inline constexpr double kFatorMinimo = 0.001;
+inline constexpr double kFatorMaximo = 1.0;

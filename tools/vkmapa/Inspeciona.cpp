@@ -1,5 +1,6 @@
 // vkmapa inspect: one exam's whole map session as JSON, for support and
 // for checking the computation against other tools.
+#include "Arquivos.h"
 #include "Comandos.h"
 
 #include "../comum/Json.h"
@@ -37,28 +38,32 @@ struct OpcoesInspect {
 
 bool Analisa(const std::vector<std::string> &argumentos, OpcoesInspect &opcoes)
 {
+    auto recusa = [](const std::string &motivo) {
+        std::fprintf(stderr, "vkmapa: %s\n", vk::TextoParaMensagem(motivo).c_str());
+        return false;
+    };
     for (size_t i = 0; i < argumentos.size(); ++i) {
         const std::string &a = argumentos[i];
         if (a.rfind("--", 0) != 0) {
-            if (!opcoes.exame.empty()) return false;
+            if (!opcoes.exame.empty()) return recusa("um só exame: \"" + a + "\" sobra");
             opcoes.exame = a;
             continue;
         }
-        if (i + 1 >= argumentos.size()) return false;
+        if (i + 1 >= argumentos.size()) return recusa("falta o valor de " + a);
         const std::string &valor = argumentos[++i];
         if (a == "--fator") {
-            if (!LeNumeroArgumento(valor, opcoes.fator)) return false;
+            if (!LeNumeroArgumento(a, valor, opcoes.fator, kFatorMinimo, kFatorMaximo)) return false;
         } else if (a == "--tipo") {
-            if (!LeNumeroArgumento(valor, opcoes.tipo)) return false;
+            if (!LeNumeroArgumento(a, valor, opcoes.tipo)) return false;
         } else if (a == "--modulo") {
             if (valor == "axial") opcoes.modulo = Modulo::Axial;
             else if (valor == "tangencial") opcoes.modulo = Modulo::Tangencial;
-            else return false;
+            else return recusa("--modulo: \"" + valor + "\" não é axial nem tangencial");
         } else {
-            return false;
+            return recusa("opção desconhecida: " + a);
         }
     }
-    return !opcoes.exame.empty();
+    return !opcoes.exame.empty() || recusa("falta o exame");
 }
 
 // A small writer that places the commas.

@@ -2,18 +2,24 @@
 //   vkmapa inspect EXAM [--fator F] [--tipo T] [--modulo axial|tangencial]
 //   vkmapa render EXAM --mapa cor|limiar|numerico|absoluto [--nu] [--fator F] --out FILE.png
 //   vkmapa miniatura MODULE.so EXAM [--fator F] --out FILE.png
+// A picture is written in the format its name asks for (.png, .bmp, .jpg),
+// whole or not at all; the exit code is 0 only when it was written.
+#include "Arquivos.h"
 #include "Calculo.h"
 #include "Comandos.h"
 #include "../comum/Json.h"
 #include "Exame.h"
 #include "Paginas.h"
+#include "Modulo.h"
+#include "Numeros.h"
 #include "Preparacao.h"
 #include "vkfluxo.hpp"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
-
-#include <dlfcn.h>
+#include <QImageWriter>
 
 #include <clocale>
 #include <cstdio>
@@ -31,7 +37,10 @@ namespace {
 const char *const kUso =
     "uso: vkmapa inspect EXAME [--fator F] [--tipo T] [--modulo axial|tangencial]\n"
     "     vkmapa render EXAME --mapa cor|limiar|numerico|absoluto [--nu] [--fator F] --out ARQUIVO.png\n"
-    "     vkmapa miniatura MODULO.so EXAME [--fator F] --out ARQUIVO.png\n";
+    "     vkmapa miniatura MODULO.so EXAME [--fator F] --out ARQUIVO.png\n"
+    "A imagem é gravada no formato que o nome pede: .png, .bmp ou .jpg.\n";
+
+void Mensagem(const std::string &texto) { std::fprintf(stderr, "vkmapa: %s\n", vk::TextoParaMensagem(texto).c_str()); }
 
 // Positional arguments and "--name value" options ("--nu" takes no value).
 struct Linha {
@@ -50,6 +59,7 @@ Linha Analisa(const std::vector<std::string> &argumentos)
         } else if (a.rfind("--", 0) == 0) {
             if (i + 1 >= argumentos.size()) {
                 l.erro = "falta o valor de " + a;
+                Mensagem(l.erro);
                 break;
             }
             l.opcoes[a] = argumentos[++i];
@@ -65,17 +75,49 @@ std::optional<double> LeFator(const Linha &l)
     const auto it = l.opcoes.find("--fator");
     if (it == l.opcoes.end()) return VK_FATOR_PADRAO;
     double v = 0;
-    if (!LeNumeroArgumento(it->second, v)) return std::nullopt;
+    if (!LeNumeroArgumento(it->first, it->second, v, kFatorMinimo, kFatorMaximo)) return std::nullopt;
     return v;
+}
+
+// The picture format a file name asks for; nothing for a name we cannot honour.
+std::optional<QByteArray> FormatoDoNome(const std::string &arquivo)
+{
+    const QByteArray sufixo = QString::fromStdString(std::filesystem::path(arquivo).extension().string())
+                                  .toLower()
+                                  .toUtf8();
+    static const std::map<QByteArray, QByteArray> formatos = {
+        {".png", "png"}, {".bmp", "bmp"}, {".jpg", "jpg"}, {".jpeg", "jpg"}};
+    const auto it = formatos.find(sufixo);
+    if (it == formatos.end() || !QImageWriter::supportedImageFormats().contains(it->second)) return std::nullopt;
+    return it->second;
 }
 
 bool Salva(const QImage &imagem, const std::string &arquivo)
 {
-    if (!imagem.save(QString::fromStdString(arquivo), "PNG")) {
-        std::fprintf(stderr, "Não foi possível gravar %s\n", arquivo.c_str());
+    const auto formato = FormatoDoNome(arquivo);
+    if (!formato) {
+        Mensagem(arquivo + ": formato de imagem desconhecido; use .png, .bmp ou .jpg");
+        return false;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!imagem.save(&buffer, formato->constData())) {
+        Mensagem(arquivo + ": a imagem não pôde ser codificada");
+        return false;
+    }
+    if (auto falha = vk::SubstituiArquivo(arquivo, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        Mensagem("Não foi possível gravar " + arquivo + ": " + falha->motivo);
         return false;
     }
     return true;
+}
+
+// The usage on stderr for a command line that is not understood.
+int Uso()
+{
+    std::fputs(kUso, stderr);
+    return 2;
 }
 
 }  // namespace
@@ -90,11 +132,15 @@ int ComandoRender(const std::vector<std::string> &argumentos)
     const auto mapa = l.opcoes.find("--mapa");
     const auto saida = l.opcoes.find("--out");
     const auto fator = LeFator(l);
-    if (!l.erro.empty() || l.posicionais.size() != 1 || mapa == l.opcoes.end() || !tipos.count(mapa->second) ||
-        saida == l.opcoes.end() || !fator) {
-        std::fputs(kUso, stderr);
+    if (mapa != l.opcoes.end() && !tipos.count(mapa->second))
+        Mensagem("--mapa: \"" + mapa->second + "\" não é cor, limiar, numerico nem absoluto");
+    if (saida != l.opcoes.end() && !FormatoDoNome(saida->second)) {
+        Mensagem(saida->second + ": formato de imagem desconhecido; use .png, .bmp ou .jpg");
         return 2;
     }
+    if (!l.erro.empty() || l.posicionais.size() != 1 || mapa == l.opcoes.end() || !tipos.count(mapa->second) ||
+        saida == l.opcoes.end() || !fator)
+        return Uso();
     auto sessao = PreparaSessaoDoArquivo(l.posicionais[0], *fator);
     if (!sessao) return 1;
     if (const auto erro = vk::mapa::CalculaSessao(*sessao)) {
@@ -115,26 +161,27 @@ int ComandoMiniatura(const std::vector<std::string> &argumentos)
     const Linha l = Analisa(argumentos);
     const auto saida = l.opcoes.find("--out");
     const auto fator = LeFator(l);
-    if (!l.erro.empty() || l.posicionais.size() != 2 || saida == l.opcoes.end() || !fator) {
-        std::fputs(kUso, stderr);
+    if (saida != l.opcoes.end() && !FormatoDoNome(saida->second)) {
+        Mensagem(saida->second + ": formato de imagem desconhecido; use .png, .bmp ou .jpg");
         return 2;
     }
+    if (!l.erro.empty() || l.posicionais.size() != 2 || saida == l.opcoes.end() || !fator) return Uso();
     auto exame = std::make_unique<vk::TExame>();
     if (const auto erro = vk::LeExame(l.posicionais[1], *exame)) {
         std::fprintf(stderr, "%s\n", erro->mensagem().c_str());
         return 1;
     }
 
-    void *modulo = dlopen(l.posicionais[0].c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (modulo == nullptr) {
-        std::fprintf(stderr, "Não foi possível carregar %s: %s\n", l.posicionais[0].c_str(), dlerror());
+    std::string motivo;
+    vk::Modulo modulo = vk::Modulo::Abre(l.posicionais[0], &motivo);
+    if (!modulo) {
+        Mensagem("Não foi possível carregar " + l.posicionais[0] + ": " + motivo);
         return 1;
     }
-    auto info = reinterpret_cast<TInfoMapa>(dlsym(modulo, "InfoMapa"));
-    auto entrada = dlsym(modulo, "Visualizar");
+    auto info = modulo.Entrada<TInfoMapa>("InfoMapa");
+    auto entrada = modulo.Entrada("Visualizar");
     if (info == nullptr || entrada == nullptr) {
-        std::fprintf(stderr, "%s não é um módulo de mapa com Visualizar\n", l.posicionais[0].c_str());
-        dlclose(modulo);
+        Mensagem(l.posicionais[0] + " não é um módulo de mapa com Visualizar");
         return 1;
     }
     // The tangential module's preview has no correction factor argument.
@@ -154,7 +201,7 @@ int ComandoMiniatura(const std::vector<std::string> &argumentos)
         retorno = reinterpret_cast<TVisualizar>(entrada)(nullptr, imagem.fluxo(), nullptr, exame->CentroX,
                                                          exame->CentroY, &exame->MatAnel2, &exame->MatAng,
                                                          &exame->MatAnel1, &exame->Pupila, &resultado, *fator);
-    dlclose(modulo);
+    modulo.Fecha();
 
     const auto bytes = vk::leTudo(imagem.fluxo());
     QImage miniatura;
@@ -179,9 +226,10 @@ int ComandoMiniatura(const std::vector<std::string> &argumentos)
 int main(int argc, char **argv)
 {
     std::vector<std::string> argumentos(argv + 1, argv + argc);
-    if (argumentos.empty()) {
-        std::fputs(kUso, stderr);
-        return 2;
+    if (argumentos.empty()) return Uso();
+    if (argumentos.size() == 1 && (argumentos[0] == "--help" || argumentos[0] == "-h")) {
+        std::fputs(kUso, stdout);
+        return 0;
     }
     // Pictures with text need a QGuiApplication; the tool needs no display.
     std::vector<char *> argvQt = {argv[0]};
@@ -204,16 +252,22 @@ int main(int argc, char **argv)
         if (comando == "render") return ComandoRender(argumentos);
         if (comando == "miniatura") return ComandoMiniatura(argumentos);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "vkmapa: %s\n", e.what());
+        Mensagem(e.what());
         return 1;
     }
-    std::fputs(kUso, stderr);
-    return 2;
+    Mensagem("comando desconhecido: " + comando);
+    return Uso();
 }
 
-bool LeNumeroArgumento(const std::string &texto, double &valor)
+bool LeNumeroArgumento(const std::string &opcao, const std::string &texto, double &valor, double minimo, double maximo)
 {
-    char *fim = nullptr;
-    valor = std::strtod(texto.c_str(), &fim);
-    return fim != texto.c_str() && *fim == '\0';
+    const auto lido = vk::LeReal(texto, vk::Separador::PontoOuVirgula);
+    if (!lido || *lido < minimo || *lido > maximo) {
+        char faixa[96];
+        std::snprintf(faixa, sizeof faixa, "%g e %g", minimo, maximo);
+        Mensagem(opcao + ": \"" + texto + "\" não é um número entre " + faixa);
+        return false;
+    }
+    valor = *lido;
+    return true;
 }
