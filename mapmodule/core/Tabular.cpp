@@ -1,9 +1,7 @@
 #include "Tabular.h"
 
+#include "Arquivos.h"
 #include "FormatoNumero.h"
-
-#include <fstream>
-#include <system_error>
 
 namespace vk::mapa {
 
@@ -66,27 +64,8 @@ std::string TextoNiveis(const EscalaPadrao &escala)
 
 std::optional<std::string> GravaNiveis(const std::filesystem::path &arquivo, const EscalaPadrao &escala)
 {
-    const std::string texto = TextoNiveis(escala);
-    std::filesystem::path temporario = arquivo;
-    temporario += ".tmp";
-    {
-        std::ofstream saida(temporario, std::ios::binary | std::ios::trunc);
-        if (!saida) return "Não foi possível criar " + temporario.string();
-        saida.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-        saida.close();
-        if (!saida) {
-            std::error_code ignorado;
-            std::filesystem::remove(temporario, ignorado);
-            return "Não foi possível gravar " + temporario.string();
-        }
-    }
-    std::error_code erro;
-    std::filesystem::rename(temporario, arquivo, erro);
-    if (erro) {
-        std::error_code ignorado;
-        std::filesystem::remove(temporario, ignorado);
-        return "Não foi possível gravar " + arquivo.string() + ": " + erro.message();
-    }
+    if (auto falha = SubstituiArquivo(arquivo, TextoNiveis(escala)))
+        return "Não foi possível gravar " + NomeParaMensagem(arquivo) + ": " + falha->motivo;
     return std::nullopt;
 }
 
