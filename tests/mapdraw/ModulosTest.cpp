@@ -1,6 +1,7 @@
 // Axial.so and Tangencial.so loaded by path, as the program loads them:
 // InfoMapa's exact bytes and Visualizar's picture, result and manners.
 #include "ExamesSinteticos.h"
+#include "Exportacoes.h"
 #include "vkfluxo.hpp"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -52,8 +55,28 @@ TEST(Modulos, InfoMapaEscreveAsQuatroLinhas)
         const auto &b = saida.dados();
         EXPECT_EQ(std::string(b.begin(), b.end()), c.texto);
         EXPECT_EQ(info(nullptr), 0);
-        // Only the contract's entries leave the module.
-        EXPECT_EQ(dlsym(m.handle, "_ZN2vk4mapa16ExecutaVisualizarENS0_6ModuloERKNS0_20ArgumentosVisualizarE"), nullptr);
+    }
+}
+
+// Only the contract's entries leave a map module, under their exact C
+// names: a renamed entry is missing, an internal one leaking is extra.
+TEST(Modulos, ExportamSoAsEntradasDoContratoComOsNomesExatos)
+{
+    const std::set<std::string> obrigatorias = {"InfoMapa", "Visualizar"};
+    const std::set<std::string> contrato = {"InfoMapa", "Visualizar", "ProcessaMapa", "VKVersaoContrato"};
+    for (const char *arquivo : {"Axial.so", "Tangencial.so"}) {
+        SCOPED_TRACE(arquivo);
+        Modulo m(arquivo);
+        ASSERT_NE(m.handle, nullptr) << dlerror();
+        const auto exportadas = teste::Exportacoes(m.caminho);
+        ASSERT_TRUE(exportadas);
+        const std::set<std::string> nomes = teste::NomesC(*exportadas);
+        for (const auto &nome : obrigatorias) {
+            EXPECT_TRUE(nomes.count(nome)) << nome;
+            EXPECT_EQ(teste::ArquivoDe(dlsym(m.handle, nome.c_str())), std::filesystem::canonical(m.caminho)) << nome;
+        }
+        for (const auto &nome : nomes) EXPECT_TRUE(contrato.count(nome)) << "exports " << nome;
+        EXPECT_EQ(teste::NomesDoProjeto(*exportadas), std::set<std::string>{});
     }
 }
 
