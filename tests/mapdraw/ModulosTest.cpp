@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -173,12 +174,25 @@ TEST(Modulos, VisualizarComEntradasRuinsTemResultadoDefinido)
     QImage imagem;
     EXPECT_TRUE(imagem.loadFromData(saida.dados().data(), int(saida.dados().size()), "BMP"));
 
-    // Null arrays, a centre far off the picture, a factor of 0 or NaN.
+    // Null arrays, a centre far off the picture or not a number, a factor
+    // of 0, NaN or huge: still a whole picture, and numbers, not NaN; the
+    // highest power comes from the rings alone.
     for (const double fator : {0.0, std::nan(""), 1e300}) {
-        vk::FluxoMemoria s2;
-        visualizar(nullptr, s2.fluxo(), nullptr, 1e12, -1e12, nullptr, nullptr, nullptr, nullptr, nullptr, fator);
+        SCOPED_TRACE(fator);
+        vk::FluxoMemoria s1, s2;
+        visualizar(nullptr, s1.fluxo(), nullptr, 1e12, -1e12, nullptr, nullptr, nullptr, nullptr, nullptr, fator);
+        std::memset(&r, 0x7F, sizeof r);
         visualizar(nullptr, s2.fluxo(), nullptr, std::nan(""), 240, &exame->MatAnel2, &exame->MatAng,
                    &exame->MatAnel1, nullptr, &r, fator);
+        for (vk::FluxoMemoria *s : {&s1, &s2}) {
+            QImage imagem;
+            EXPECT_TRUE(imagem.loadFromData(s->dados().data(), int(s->dados().size()), "BMP"));
+            EXPECT_EQ(imagem.size(), QSize(640, 480));
+        }
+        const double campos[] = {r.KCurvo,    r.KPlano,    r.RaioCurvo,     r.RaioPlano,    r.DeltaDioptria,
+                                 r.DeltaRaio, r.EixoCurvo, r.EixoPlano, r.MaiorDioptria};
+        for (double v : campos) EXPECT_TRUE(std::isfinite(v)) << v;
+        EXPECT_DOUBLE_EQ(r.MaiorDioptria, 43.0);
     }
 }
 
