@@ -93,8 +93,24 @@ void AjudaHtml::mostra(QWidget *pai, const QString &pagina, const QString &arqui
         return;
     }
     QWidget *dono = pai != nullptr ? pai->window() : nullptr;
-    if (janela_ && janela_->parentWidget() != dono) delete janela_.data();
-    if (!janela_) janela_ = new JanelaAjuda(dono);
+    // Asked from inside the help window itself (F1 there): it turns the page
+    // and stays with the window it belongs to. Deleting it here would delete
+    // the control handling the key, and with it the new window's parent.
+    for (QWidget *w = dono; janela_ && w != nullptr; w = w->parentWidget()) {
+        if (w == janela_) {
+            dono = janela_->parentWidget();
+            break;
+        }
+    }
+    if (!janela_) {
+        janela_ = new JanelaAjuda(dono);
+    } else if (janela_->parentWidget() != dono) {
+        // The one help window moves to the window that asked, keeping its
+        // history and its place on the screen.
+        const QRect lugar = janela_->geometry();
+        janela_->setParent(dono, janela_->windowFlags());
+        janela_->setGeometry(lugar);
+    }
     janela()->mostraPagina(QUrl::fromLocalFile(pagina), QUrl::fromLocalFile(conteudo(arquivo)));
     janela_->show();
     janela_->raise();

@@ -1,6 +1,7 @@
 #include "JanelaAjuda.h"
 
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolBar>
@@ -47,6 +48,16 @@ void JanelaAjuda::mostraPagina(const QUrl &pagina, const QUrl &conteudo)
 {
     conteudo_ = conteudo;
     texto_->setSource(pagina);
+}
+
+// Escape closes the help as it closes the program's dialogs.
+void JanelaAjuda::keyPressEvent(QKeyEvent *evento)
+{
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(evento);
 }
 
 QUrl JanelaAjuda::paginaAtual() const

@@ -18,6 +18,9 @@ public:
     QUrl paginaAtual() const;
     QTextBrowser *navegador() const { return texto_; }
 
+protected:
+    void keyPressEvent(QKeyEvent *evento) override;
+
 private:
     QTextBrowser *texto_;
     QUrl conteudo_;

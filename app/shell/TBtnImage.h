@@ -1,6 +1,9 @@
 // A picture that acts as a button: its normal picture, the focus picture
 // while the mouse is over it, the down picture while pressed and the up
 // picture after release; the caption is part of the pictures.
+// From the keyboard it takes the focus by Tab, shows a dotted focus mark,
+// passes the focus to its neighbour buttons with the arrow keys and is
+// pressed with Space (down while held, click on release) or Enter.
 #pragma once
 
 #include <QImage>
@@ -29,9 +32,14 @@ protected:
     void leaveEvent(QEvent *) override;
     void mousePressEvent(QMouseEvent *evento) override;
     void mouseReleaseEvent(QMouseEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
+    void keyReleaseEvent(QKeyEvent *evento) override;
+    void focusInEvent(QFocusEvent *evento) override;
+    void focusOutEvent(QFocusEvent *evento) override;
 
 private:
     void muda(Estado estado);
+    void focaVizinho(int passo);
     QImage imagens_[4];
     Estado estado_ = Estado::Normal;
     bool pressionado_ = false;

@@ -1,6 +1,7 @@
 // The two modules through their exported entries, loaded by path as the
 // program loads them.
 #include "Cenas.h"
+#include "Exportacoes.h"
 #include "Imagem.h"
 
 #include "vkfluxo.hpp"
@@ -22,6 +23,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 using namespace vk::instrumento;
@@ -100,17 +103,32 @@ TEST_F(Modulos, ExportamAsEntradasDoContrato)
 {
     ASSERT_TRUE(processamento.carregado());
     ASSERT_TRUE(captura.carregado());
-    for (const char *nome : {"ProcessaImagem", "ProcessaEsfera", "Info"})
-        EXPECT_NE(processamento.entrada<void *>(nome), nullptr) << nome;
-    for (const char *nome : {"Digitalizar", "DigitalizarModelo", "Info"})
-        EXPECT_NE(captura.entrada<void *>(nome), nullptr) << nome;
-    // The shared library inside stays inside: two modules loaded together
-    // must not bind to each other's copy.
-    EXPECT_EQ(captura.entrada<void *>("_ZN2vk11instrumento16RenderizaFrontalERKNS0_4CenaE"), nullptr);
-    EXPECT_EQ(processamento.entrada<void *>("_ZN2vk11instrumento11CodificaBmpERKNS0_6ImagemE"), nullptr);
+    // Exactly the contract's C names, found in the module itself; the shared
+    // library inside stays inside, so that two modules loaded together do not
+    // bind to each other's copy.
+    const struct {
+        const Modulo *modulo;
+        const char *arquivo;
+        std::set<std::string> entradas;
+    } casos[] = {
+        {&processamento, VK_MODULO_PROCESSAMENTO_TESTE, {"ProcessaImagem", "ProcessaEsfera", "Info"}},
+        {&captura, VK_MODULO_CAPTURA_TESTE, {"Digitalizar", "DigitalizarModelo", "Info"}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        const auto exportadas = ::teste::Exportacoes(c.arquivo);
+        ASSERT_TRUE(exportadas);
+        EXPECT_EQ(::teste::NomesC(*exportadas), c.entradas);
+        EXPECT_EQ(::teste::NomesDoProjeto(*exportadas), std::set<std::string>{});
+        for (const auto &nome : c.entradas)
+            EXPECT_EQ(::teste::ArquivoDe(c.modulo->entrada<void *>(nome.c_str())), std::filesystem::canonical(c.arquivo))
+                << nome;
+    }
     for (const Modulo *m : {&processamento, &captura}) {
         FluxoMemoria saida;
-        ASSERT_EQ(m->entrada<TInfo>("Info")(saida.fluxo()), 1);
+        const auto info = m->entrada<TInfo>("Info");
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info(saida.fluxo()), 1);
         EXPECT_GE(vk::leLinhas(saida.fluxo()).size(), 2u);
     }
 }

@@ -1,6 +1,7 @@
 // Axial.so and Tangencial.so loaded by path, as the program loads them:
 // InfoMapa's exact bytes and Visualizar's picture, result and manners.
 #include "ExamesSinteticos.h"
+#include "Exportacoes.h"
 #include "vkfluxo.hpp"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,11 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -52,8 +56,28 @@ TEST(Modulos, InfoMapaEscreveAsQuatroLinhas)
         const auto &b = saida.dados();
         EXPECT_EQ(std::string(b.begin(), b.end()), c.texto);
         EXPECT_EQ(info(nullptr), 0);
-        // Only the contract's entries leave the module.
-        EXPECT_EQ(dlsym(m.handle, "_ZN2vk4mapa16ExecutaVisualizarENS0_6ModuloERKNS0_20ArgumentosVisualizarE"), nullptr);
+    }
+}
+
+// Only the contract's entries leave a map module, under their exact C
+// names: a renamed entry is missing, an internal one leaking is extra.
+TEST(Modulos, ExportamSoAsEntradasDoContratoComOsNomesExatos)
+{
+    const std::set<std::string> obrigatorias = {"InfoMapa", "Visualizar"};
+    const std::set<std::string> contrato = {"InfoMapa", "Visualizar", "ProcessaMapa", "VKVersaoContrato"};
+    for (const char *arquivo : {"Axial.so", "Tangencial.so"}) {
+        SCOPED_TRACE(arquivo);
+        Modulo m(arquivo);
+        ASSERT_NE(m.handle, nullptr) << dlerror();
+        const auto exportadas = teste::Exportacoes(m.caminho);
+        ASSERT_TRUE(exportadas);
+        const std::set<std::string> nomes = teste::NomesC(*exportadas);
+        for (const auto &nome : obrigatorias) {
+            EXPECT_TRUE(nomes.count(nome)) << nome;
+            EXPECT_EQ(teste::ArquivoDe(dlsym(m.handle, nome.c_str())), std::filesystem::canonical(m.caminho)) << nome;
+        }
+        for (const auto &nome : nomes) EXPECT_TRUE(contrato.count(nome)) << "exports " << nome;
+        EXPECT_EQ(teste::NomesDoProjeto(*exportadas), std::set<std::string>{});
     }
 }
 
@@ -150,12 +174,25 @@ TEST(Modulos, VisualizarComEntradasRuinsTemResultadoDefinido)
     QImage imagem;
     EXPECT_TRUE(imagem.loadFromData(saida.dados().data(), int(saida.dados().size()), "BMP"));
 
-    // Null arrays, a centre far off the picture, a factor of 0 or NaN.
+    // Null arrays, a centre far off the picture or not a number, a factor
+    // of 0, NaN or huge: still a whole picture, and numbers, not NaN; the
+    // highest power comes from the rings alone.
     for (const double fator : {0.0, std::nan(""), 1e300}) {
-        vk::FluxoMemoria s2;
-        visualizar(nullptr, s2.fluxo(), nullptr, 1e12, -1e12, nullptr, nullptr, nullptr, nullptr, nullptr, fator);
+        SCOPED_TRACE(fator);
+        vk::FluxoMemoria s1, s2;
+        visualizar(nullptr, s1.fluxo(), nullptr, 1e12, -1e12, nullptr, nullptr, nullptr, nullptr, nullptr, fator);
+        std::memset(&r, 0x7F, sizeof r);
         visualizar(nullptr, s2.fluxo(), nullptr, std::nan(""), 240, &exame->MatAnel2, &exame->MatAng,
                    &exame->MatAnel1, nullptr, &r, fator);
+        for (vk::FluxoMemoria *s : {&s1, &s2}) {
+            QImage imagem;
+            EXPECT_TRUE(imagem.loadFromData(s->dados().data(), int(s->dados().size()), "BMP"));
+            EXPECT_EQ(imagem.size(), QSize(640, 480));
+        }
+        const double campos[] = {r.KCurvo,    r.KPlano,    r.RaioCurvo,     r.RaioPlano,    r.DeltaDioptria,
+                                 r.DeltaRaio, r.EixoCurvo, r.EixoPlano, r.MaiorDioptria};
+        for (double v : campos) EXPECT_TRUE(std::isfinite(v)) << v;
+        EXPECT_DOUBLE_EQ(r.MaiorDioptria, 43.0);
     }
 }
 

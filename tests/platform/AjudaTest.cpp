@@ -2,7 +2,9 @@
 #include "DialogosRoteiro.h"
 #include "JanelaAjuda.h"
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +54,47 @@ TEST(AjudaHtml, OpensTheMappedPageOrTheContentsForAnUnmappedContext)
     EXPECT_TRUE(ajuda.janela()->isVisible());
     EXPECT_EQ(ajuda.janela()->paginaAtual().toLocalFile(), base + "principal.html");
     EXPECT_TRUE(ajuda.janela()->navegador()->toPlainText().contains("Janela principal"));
+}
+
+// A dialog's help must belong to the dialog to be usable while it runs
+// modally; the program keeps one help window, which follows the window that
+// asks and goes away with it.
+TEST(AjudaHtml, TheOneHelpWindowFollowsTheWindowThatAsksAndDiesWithIt)
+{
+    QTemporaryDir pasta;
+    QDir(pasta.path()).mkpath("AjudaPrincipal");
+    const QString base = pasta.path() + "/AjudaPrincipal/";
+    escreve(base + "index.html", "<h1>Conteúdo</h1><a href=\"medicos.html\">Médicos</a>");
+    escreve(base + "medicos.html", "<h1>Médicos</h1>");
+    escreve(base + "contextos.ini", "[CONTEXTOS]\n15=medicos.html\n");
+    vk::AjudaHtml ajuda(pasta.path());
+
+    QWidget principal;
+    ajuda.abreConteudo(&principal, vk::kAjudaPrincipal);
+    const QPointer<vk::JanelaAjuda> janela = ajuda.janela();
+    ASSERT_FALSE(janela.isNull());
+    EXPECT_EQ(janela->parentWidget(), &principal);
+
+    auto *dialogo = new QDialog(&principal);
+    auto *campo = new QLineEdit(dialogo);
+    ajuda.abreContexto(campo, vk::kAjudaPrincipal, 15);
+    EXPECT_EQ(ajuda.janela(), janela.data());
+    EXPECT_EQ(janela->parentWidget(), dialogo);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_TRUE(janela->navegador()->isBackwardAvailable()) << "the history goes along";
+
+    // Asked from inside the help window: it stays the dialog's.
+    ajuda.abreConteudo(janela->navegador(), vk::kAjudaPrincipal);
+    ASSERT_FALSE(janela.isNull());
+    EXPECT_EQ(janela->parentWidget(), dialogo);
+    EXPECT_EQ(janela->paginaAtual().toLocalFile(), base + "index.html");
+
+    delete dialogo;
+    EXPECT_TRUE(janela.isNull());
+    EXPECT_EQ(ajuda.janela(), nullptr);
+    ajuda.abreConteudo(&principal, vk::kAjudaPrincipal);
+    ASSERT_NE(ajuda.janela(), nullptr);
+    EXPECT_EQ(ajuda.janela()->parentWidget(), &principal);
 }
 
 TEST(AjudaHtml, AMissingHelpFileIsReportedNotShownBlank)

@@ -1,81 +1,105 @@
-// Pictures of the main window, the progress box and the About box for a
-// person to look at: written only when VK_CAPTURAS names a folder.
+// Pictures of the main window, its buttons, the progress box, the About box
+// and the help window, drawn on every run; written as PNG files for a person
+// to look at when VK_CAPTURAS names a folder.
 #include "Ajuda.h"
 #include "Arte.h"
-#include "DescobertaInicial.h"
+#include "FixturePrincipal.h"
 #include "JanelaAjuda.h"
-#include "DialogosRoteiro.h"
-#include "Fixture.h"
+#include "TBtnImage.h"
 #include "TfrmIniciando.h"
-#include "TfrmPrincipal.h"
 #include "TfrmSobre.h"
 
 #include <QPainter>
-#include <QProgressBar>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
-TEST(Capturas, MainWindowProgressBoxAndAboutBox)
+// Distinct colours in a picture, counted up to a limit: a window that drew
+// nothing, or only its background, has one or two.
+int cores(const QImage &imagem, int limite = 64)
+{
+    QSet<QRgb> vistas;
+    for (int y = 0; y < imagem.height(); y += 2)
+        for (int x = 0; x < imagem.width(); x += 2) {
+            vistas.insert(imagem.pixel(x, y));
+            if (vistas.size() >= limite) return limite;
+        }
+    return int(vistas.size());
+}
+
+QImage estadosDoBotao()
+{
+    QImage estados(4 * 130, 50, QImage::Format_ARGB32_Premultiplied);
+    estados.fill(QColor(209, 209, 209));
+    QPainter p(&estados);
+    const vk::arte::EstadoBotao todos[] = {vk::arte::EstadoBotao::Normal, vk::arte::EstadoBotao::Foco,
+                                           vk::arte::EstadoBotao::Baixo, vk::arte::EstadoBotao::Cima};
+    for (int i = 0; i < 4; ++i) p.drawImage(8 + 130 * i, 8, vk::arte::Botao("Calibração", QSize(122, 33), todos[i]));
+    return estados;
+}
+
+QImage mostrada(QWidget &janela)
+{
+    janela.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&janela)) << janela.objectName().toStdString();
+    QImage imagem = janela.grab().toImage();
+    janela.hide();
+    return imagem;
+}
+
+TEST(Capturas, EveryWindowOfTheShellDrawsItself)
 {
     const char *pasta = std::getenv("VK_CAPTURAS");
-    if (pasta == nullptr) GTEST_SKIP() << "set VK_CAPTURAS to a folder to write the pictures";
-    const QString destino = QString::fromLocal8Bit(pasta);
-
-    teste::Instalacao inst;
-    inst.configura();
-    inst.medicos("Dra. Ana\n");
-    vk::ArmazemRegionalMemoria regional;
-    vk::ServicoTelaMemoria tela;
-    vk::ServicoBarraTarefasMemoria barra;
-    vk::DialogosRoteiro dialogos;
-    vk::Programa programa(inst.pasta, {regional, tela, barra});
-    vk::FormulariosPrincipal formularios;
-    struct SemPassos : vk::PassosIniciando {
-        void mostra() override {}
-        void marcaPasso(int) override {}
-        void progresso(int) override {}
-        void espera(std::chrono::milliseconds) override {}
-        void fecha() override {}
-    } semPassos;
-    formularios.criaIniciando = [&](QWidget *) { return &semPassos; };
-    vk::TfrmPrincipal janela(programa, formularios, [](const auto &, int) { return std::nullopt; });
-    janela.resize(800, 600);
-    janela.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&janela));
-    EXPECT_TRUE(janela.grab().save(destino + "/principal.png"));
-    {
-        QImage estados(4 * 130, 50, QImage::Format_ARGB32_Premultiplied);
-        estados.fill(QColor(209, 209, 209));
-        QPainter p(&estados);
-        const vk::arte::EstadoBotao todos[] = {vk::arte::EstadoBotao::Normal, vk::arte::EstadoBotao::Foco,
-                                               vk::arte::EstadoBotao::Baixo, vk::arte::EstadoBotao::Cima};
-        for (int i = 0; i < 4; ++i) p.drawImage(8 + 130 * i, 8, vk::arte::Botao("Calibração", QSize(122, 33), todos[i]));
-        p.end();
-        EXPECT_TRUE(estados.save(destino + "/botoes.png"));
-    }
+    teste::JanelaPrincipal principal;
+    ASSERT_TRUE(principal.mostra());
+    auto *calibracao = principal.janela->findChild<vk::TBtnImage *>("BtnImage3");
+    ASSERT_NE(calibracao, nullptr);
 
     vk::TfrmIniciando iniciando;
     iniciando.marcaPasso(1);
     iniciando.progresso(50);
-    iniciando.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&iniciando));
-    EXPECT_TRUE(iniciando.grab().save(destino + "/iniciando.png"));
-    iniciando.hide();
-
     vk::TfrmSobre sobre(QStringList{"Detecção de anéis por gradiente radial", "2.3.0"}, std::nullopt);
-    sobre.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sobre));
-    EXPECT_TRUE(sobre.grab().save(destino + "/sobre.png"));
-    sobre.hide();
-
     vk::AjudaHtml ajuda(QStringLiteral(VK_AJUDA));
-    ajuda.abreContexto(nullptr, vk::kAjudaPrincipal, 7);
-    ASSERT_NE(ajuda.janela(), nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ajuda.janela()));
-    EXPECT_TRUE(ajuda.janela()->grab().save(destino + "/ajuda.png"));
+
+    struct Captura {
+        const char *arquivo;
+        std::function<QImage()> desenha;
+        QSize tamanho;  // empty: the window chooses
+        int minimoCores;
+    };
+    const Captura capturas[] = {
+        {"principal.png", [&] { return principal.janela->palco()->grab().toImage(); }, {800, 600}, 64},
+        {"botoes.png", estadosDoBotao, {520, 50}, 32},
+        {"botao_foco.png",
+         [&] {
+             calibracao->setFocus(Qt::TabFocusReason);
+             EXPECT_TRUE(calibracao->hasFocus());
+             return calibracao->grab().toImage();
+         },
+         {122, 33}, 16},
+        {"iniciando.png", [&] { return mostrada(iniciando); }, {380, 116}, 16},
+        {"sobre.png", [&] { return mostrada(sobre); }, {}, 16},
+        {"ajuda.png",
+         [&]() -> QImage {
+             ajuda.abreContexto(principal.janela.get(), vk::kAjudaPrincipal, 7);
+             if (ajuda.janela() == nullptr || !QTest::qWaitForWindowExposed(ajuda.janela())) return {};
+             return ajuda.janela()->grab().toImage();
+         },
+         {}, 16},
+    };
+    for (const Captura &c : capturas) {
+        SCOPED_TRACE(c.arquivo);
+        const QImage imagem = c.desenha();
+        ASSERT_FALSE(imagem.isNull());
+        if (!c.tamanho.isEmpty()) EXPECT_EQ(imagem.size(), c.tamanho);
+        EXPECT_GE(cores(imagem), c.minimoCores);
+        if (pasta != nullptr) EXPECT_TRUE(imagem.save(QString::fromLocal8Bit(pasta) + "/" + c.arquivo));
+    }
 }
 
 }  // namespace

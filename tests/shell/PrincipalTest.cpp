@@ -7,6 +7,7 @@
 #include "TfrmPrincipal.h"
 #include "TfrmSobre.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -171,6 +172,73 @@ TEST_F(PrincipalTest, AnImageButtonFollowsTheMouseThroughItsFourPictures)
     QTest::mousePress(botao, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseRelease(botao, Qt::LeftButton, {}, QPoint(500, 5));
     EXPECT_EQ(cliques, 1);
+}
+
+TEST_F(PrincipalTest, TheImageButtonsWorkFromTheKeyboard)
+{
+    auto janela = abre();
+    janela->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    const char *const ordem[] = {"BtnImage1", "BtnImage2", "BtnImage3", "BtnImage4", "BtnImage6", "BtnImage7"};
+    const int n = std::size(ordem);
+    auto *primeiro = controle(*janela, ordem[0]);
+    primeiro->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(primeiro->hasFocus());
+
+    // Tab and the arrows go down the column and round; Shift+Tab and the
+    // other arrows come back up.
+    struct Passo { Qt::Key tecla; Qt::KeyboardModifiers modificador; int passo; };
+    const Passo passos[] = {{Qt::Key_Tab, Qt::NoModifier, +1},   {Qt::Key_Down, Qt::NoModifier, +1},
+                            {Qt::Key_Right, Qt::NoModifier, +1}, {Qt::Key_Backtab, Qt::ShiftModifier, -1},
+                            {Qt::Key_Up, Qt::NoModifier, -1},    {Qt::Key_Left, Qt::NoModifier, -1}};
+    for (const Passo &p : passos) {
+        int atual = 0;
+        for (int volta = 0; volta < n; ++volta) {
+            QTest::keyClick(QApplication::focusWidget(), p.tecla, p.modificador);
+            atual = (atual + p.passo + n) % n;
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), ordem[atual]) << p.tecla << " " << volta;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), primeiro) << p.tecla;
+    }
+
+    // The focused button carries a mark that the others do not.
+    auto *botao = controle(*janela, "BtnImage3");
+    const QImage semFoco = botao->grab().toImage();
+    botao->setFocus(Qt::TabFocusReason);
+    const QImage comFoco = botao->grab().toImage();
+    EXPECT_NE(semFoco, comFoco);
+    EXPECT_EQ(semFoco.size(), comFoco.size());
+
+    // Enter, Return and Space do what a click does, on every button.
+    for (const char *nome : ordem) {
+        if (std::string(nome) == "BtnImage7") continue;  // closes the window; below
+        auto *b = controle(*janela, nome);
+        int cliques = 0;
+        const auto ligacao = QObject::connect(b, &vk::TBtnImage::clicked, [&] { ++cliques; });
+        for (Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+            b->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(b, tecla);
+        }
+        QObject::disconnect(ligacao);
+        EXPECT_EQ(cliques, 3) << nome;
+    }
+    EXPECT_EQ(abertos, (QStringList{"medicos", "medicos", "medicos", "calibracao", "calibracao", "calibracao",
+                                    "ferramentas", "ferramentas", "ferramentas"}));
+    EXPECT_EQ(ajuda.pedidos.size(), 3u);
+
+    // Space goes down while held and clicks on release.
+    botao->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(botao, Qt::Key_Space);
+    EXPECT_EQ(botao->estado(), vk::TBtnImage::Estado::Baixo);
+    EXPECT_EQ(abertos.size(), 9);
+    QTest::keyRelease(botao, Qt::Key_Space);
+    EXPECT_EQ(abertos.size(), 10);
+
+    auto *sair = controle(*janela, "BtnImage7");
+    sair->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sair, Qt::Key_Space);
+    EXPECT_FALSE(janela->isVisible());
 }
 
 TEST_F(PrincipalTest, StartUpDiscoveryRunsOnceWithItsProgressSteps)

@@ -13,15 +13,17 @@ set(VK_TESTE_AMBIENTE
 
 function(vk_teste nome)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
-  # Several people work in one tree: a test whose source is not written yet
-  # is left out with a warning instead of breaking everyone's configure.
+  # A missing source is an error: a test left out quietly is a test that
+  # can never fail.
+  if(NOT T_SOURCES)
+    message(FATAL_ERROR "vk_teste(${nome}): sem SOURCES")
+  endif()
   foreach(fonte ${T_SOURCES})
     if(NOT IS_ABSOLUTE ${fonte})
       set(fonte ${CMAKE_CURRENT_SOURCE_DIR}/${fonte})
     endif()
     if(NOT EXISTS ${fonte})
-      message(WARNING "Teste ${nome} ignorado: falta ${fonte}")
-      return()
+      message(FATAL_ERROR "Teste ${nome}: falta o arquivo ${fonte}")
     endif()
   endforeach()
   add_executable(${nome} ${T_SOURCES})
@@ -33,3 +35,28 @@ function(vk_teste nome)
   add_test(NAME ${nome} COMMAND ${nome})
   set_tests_properties(${nome} PROPERTIES ENVIRONMENT "${VK_TESTE_AMBIENTE}" TIMEOUT 600)
 endfunction()
+
+# The helper's own check: a small project that uses vk_teste configures with
+# its source present and stops the configure when the source is missing.
+if(NOT VK_TESTE_SONDA)
+  set(vk_sonda ${CMAKE_CURRENT_BINARY_DIR}/vk_teste_sonda)
+  file(WRITE ${vk_sonda}/CMakeLists.txt
+    "cmake_minimum_required(VERSION 3.21)\n"
+    "project(sonda LANGUAGES CXX)\n"
+    "foreach(alvo GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test vkfontes)\n"
+    "  add_library(\${alvo} INTERFACE IMPORTED)\n"
+    "endforeach()\n"
+    "set(VK_TESTE_SONDA ON)\n"
+    "include(${CMAKE_CURRENT_LIST_FILE})\n"
+    "vk_teste(sonda SOURCES \${FONTE})\n")
+  foreach(caso presente faltando)
+    set(fonte ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+    if(caso STREQUAL faltando)
+      set(fonte ${CMAKE_CURRENT_LIST_DIR}/nao_existe.cpp)
+    endif()
+    add_test(NAME vk_teste_fonte_${caso}
+      COMMAND ${CMAKE_COMMAND} -S ${vk_sonda} -B ${vk_sonda}/${caso} -G ${CMAKE_GENERATOR}
+              -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DFONTE=${fonte})
+  endforeach()
+  set_tests_properties(vk_teste_fonte_faltando PROPERTIES WILL_FAIL TRUE)
+endif()
