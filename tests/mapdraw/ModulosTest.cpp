@@ -2,13 +2,12 @@
 // InfoMapa's exact bytes and Visualizar's picture, result and manners.
 #include "ExamesSinteticos.h"
 #include "Exportacoes.h"
+#include "Modulo.h"
 #include "vkfluxo.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstring>
@@ -19,18 +18,16 @@
 
 namespace {
 
+// Opened through the program's own loader.
 struct Modulo {
     explicit Modulo(const char *nome) : caminho(std::string(VK_MODULOS) + "/" + nome)
     {
-        handle = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
+        biblioteca = vk::Modulo::Abre(caminho, &motivo);
     }
-    ~Modulo()
-    {
-        if (handle) dlclose(handle);
-    }
-    template <typename T> T entrada(const char *nome) { return reinterpret_cast<T>(dlsym(handle, nome)); }
+    template <typename T> T entrada(const char *nome) { return biblioteca.Entrada<T>(nome); }
     std::string caminho;
-    void *handle = nullptr;
+    std::string motivo;
+    vk::Modulo biblioteca;
 };
 
 struct Exame {
@@ -48,7 +45,7 @@ TEST(Modulos, InfoMapaEscreveAsQuatroLinhas)
     };
     for (const auto &c : casos) {
         Modulo m(c.arquivo);
-        ASSERT_NE(m.handle, nullptr) << dlerror();
+        ASSERT_TRUE(m.biblioteca) << m.motivo;
         auto info = m.entrada<TInfoMapa>("InfoMapa");
         ASSERT_NE(info, nullptr);
         vk::FluxoMemoria saida;
@@ -68,13 +65,13 @@ TEST(Modulos, ExportamSoAsEntradasDoContratoComOsNomesExatos)
     for (const char *arquivo : {"Axial.so", "Tangencial.so"}) {
         SCOPED_TRACE(arquivo);
         Modulo m(arquivo);
-        ASSERT_NE(m.handle, nullptr) << dlerror();
+        ASSERT_TRUE(m.biblioteca) << m.motivo;
         const auto exportadas = teste::Exportacoes(m.caminho);
         ASSERT_TRUE(exportadas);
         const std::set<std::string> nomes = teste::NomesC(*exportadas);
         for (const auto &nome : obrigatorias) {
             EXPECT_TRUE(nomes.count(nome)) << nome;
-            EXPECT_EQ(teste::ArquivoDe(dlsym(m.handle, nome.c_str())), std::filesystem::canonical(m.caminho)) << nome;
+            EXPECT_EQ(teste::ArquivoDe(m.biblioteca.Entrada(nome.c_str())), std::filesystem::canonical(m.caminho)) << nome;
         }
         for (const auto &nome : nomes) EXPECT_TRUE(contrato.count(nome)) << "exports " << nome;
         EXPECT_EQ(teste::NomesDoProjeto(*exportadas), std::set<std::string>{});
@@ -87,7 +84,7 @@ TEST(Modulos, VisualizarAxialDevolveOs3mmENaoTocaNosArgumentos)
     vk::teste::Torico(exame->arrays(), 90, 43.0, 1.5);
     const auto copia = std::make_unique<Exame>(*exame);
     Modulo m("Axial.so");
-    ASSERT_NE(m.handle, nullptr) << dlerror();
+    ASSERT_TRUE(m.biblioteca) << m.motivo;
     auto visualizar = m.entrada<TVisualizar>("Visualizar");
     ASSERT_NE(visualizar, nullptr);
 
@@ -122,7 +119,7 @@ TEST(Modulos, VisualizarTangencialSoDevolveAMaiorDioptria)
     auto exame = std::make_unique<Exame>();
     vk::teste::Torico(exame->arrays(), 30);
     Modulo m("Tangencial.so");
-    ASSERT_NE(m.handle, nullptr) << dlerror();
+    ASSERT_TRUE(m.biblioteca) << m.motivo;
     auto visualizar = m.entrada<TVisualizarTangencial>("Visualizar");
     ASSERT_NE(visualizar, nullptr);
     vk::FluxoMemoria saida;
@@ -143,7 +140,7 @@ TEST(Modulos, VisualizarTangencialSoDevolveAMaiorDioptria)
 TEST(Modulos, VisualizarComEntradasRuinsTemResultadoDefinido)
 {
     Modulo m("Axial.so");
-    ASSERT_NE(m.handle, nullptr) << dlerror();
+    ASSERT_TRUE(m.biblioteca) << m.motivo;
     auto visualizar = m.entrada<TVisualizar>("Visualizar");
     auto exame = std::make_unique<Exame>();
     vk::teste::Esfera(exame->arrays());
@@ -202,7 +199,7 @@ TEST(Modulos, CarregarChamarDescarregarRepetidamente)
     vk::teste::Esfera(exame->arrays());
     for (int i = 0; i < 3; ++i) {
         Modulo m(i % 2 ? "Tangencial.so" : "Axial.so");
-        ASSERT_NE(m.handle, nullptr) << dlerror();
+        ASSERT_TRUE(m.biblioteca) << m.motivo;
         vk::FluxoMemoria saida;
         TResultadoVisualizar r{};
         if (i % 2)
