@@ -1,5 +1,6 @@
 #include "Mapas.h"
 
+#include "ClassesNiveis.h"
 #include "Escalas.h"
 #include "FormatoNumero.h"
 #include "Texto.h"
@@ -127,75 +128,16 @@ void PreenchePixels(const Sessao &s, QImage &imagem, int largura, int altura, do
     }
 }
 
-// Class of v on levels L[0..n-1], as ClasseNosNiveis, inlined for the pixel
-// loops: on non-descending levels the class is one plus the number of
-// levels L[1..n-1] at or below v.
-template <int n>
-class Classificador {
-public:
-    explicit Classificador(const double *niveis)
-    {
-        for (int i = 0; i < n; ++i) niveis_[i] = niveis[i];
-        for (int i = 1; i < n; ++i) crescente_ = crescente_ && niveis_[i - 1] <= niveis_[i];
-    }
-    int operator()(double v) const
-    {
-        if (!crescente_) return ClasseNosNiveis(niveis_, n, v);
-        int classe = 1;
-        for (int i = 1; i < n; ++i) classe += v >= niveis_[i];
-        return classe;
-    }
-
-private:
-    double niveis_[n];
-    bool crescente_ = true;
-};
-
-// The colour of a power on n levels. Table powers are two-decimal numbers,
-// so between the second and the last level the colour of every hundredth
-// is looked up; any other value (or levels that descend) is classified
-// directly.
+// The colour of a power on n levels: its class's pixel.
 template <int n>
 class CorDoValor {
 public:
-    CorDoValor(const double *niveis, const std::array<QRgb, n> &pixels) : classe_(niveis), pixels_(pixels)
-    {
-        bool crescente = true;
-        for (int i = 1; i < n; ++i) crescente = crescente && niveis[i - 1] <= niveis[i];
-        const double baixo = std::floor(niveis[1] * 100) - 1, alto = std::ceil(niveis[n - 1] * 100) + 1;
-        if (!crescente || !(alto - baixo < 40000) || !(baixo > -1e9)) return;
-        baixo_ = baixo;
-        alto_ = alto;
-        for (double c = baixo; c <= alto; ++c) {
-            const double v = c / 100.0;
-            centesimos_.push_back({v, pixels_[classe_(v) - 1]});
-        }
-    }
-    QRgb operator()(double p) const
-    {
-        if (!centesimos_.empty()) {
-            const double q = p * 100.0;
-            if (q < baixo_) return pixels_[0];     // below the second level
-            if (q > alto_) return pixels_[n - 1];  // above the last level
-            if (q >= baixo_) {
-                // Nearest hundredth by truncation of a non-negative offset
-                // (a library call to lrint would cost more than the lookup).
-                const Centesimo &c = centesimos_[static_cast<size_t>(q - baixo_ + 0.5)];
-                if (c.valor == p) return c.cor;
-            }
-        }
-        return pixels_[classe_(p) - 1];
-    }
+    CorDoValor(const double *niveis, const std::array<QRgb, n> &pixels) : classe_(niveis), pixels_(pixels) {}
+    QRgb operator()(double p) const { return pixels_[classe_(p) - 1]; }
 
 private:
-    struct Centesimo {
-        double valor;
-        QRgb cor;
-    };
-    Classificador<n> classe_;
+    ClassesDosNiveis<n> classe_;
     std::array<QRgb, n> pixels_;
-    double baixo_ = 0, alto_ = -1;
-    std::vector<Centesimo> centesimos_;  // from the hundredth baixo_ on
 };
 
 std::array<QRgb, kClassesPadrao> PixelsPadrao(const Sessao &s)
