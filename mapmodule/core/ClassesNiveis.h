@@ -11,10 +11,11 @@
 
 namespace vk::mapa {
 
-// Class 1..n of a value on levels L[0..n-1], as ClasseNosNiveis gives it.
-// Table powers have two decimals, so between the second and the last level
-// the class of every hundredth is kept; any other value, or levels that
-// descend, are classified by comparison.
+// Class 1..n of a value on levels L[0..n-1], as ClasseNosNiveis gives it,
+// for any double on any levels, in at most n comparisons. Table powers have
+// two decimals, so between the second and the last level the class of
+// every hundredth is kept; any other value, or levels that descend or lie
+// beyond any power, are classified by comparison.
 template <int n>
 class ClassesDosNiveis {
 public:
@@ -22,12 +23,19 @@ public:
     {
         for (int i = 0; i < n; ++i) niveis_[i] = niveis[i];
         for (int i = 1; i < n; ++i) crescente_ = crescente_ && niveis_[i - 1] <= niveis_[i];
+        if (!crescente_) return;
         const double baixo = std::floor(niveis_[1] * 100) - 1, alto = std::ceil(niveis_[n - 1] * 100) + 1;
-        if (!crescente_ || !(alto - baixo < 40000) || !(baixo > -1e9)) return;
+        // Only where the hundredths are exact whole numbers, counted by an
+        // integer: far out a double plus 1 is the same double. NaN or
+        // infinite levels fail the test too.
+        if (!(baixo >= -kCentesimoExtremo && alto <= kCentesimoExtremo && alto - baixo < kCentesimosMaximos))
+            return;
         baixo_ = baixo;
         alto_ = alto;
-        for (double c = baixo; c <= alto; ++c) {
-            const double v = c / 100.0;
+        const auto quantidade = static_cast<std::size_t>(alto - baixo) + 1;
+        centesimos_.reserve(quantidade);
+        for (std::size_t i = 0; i < quantidade; ++i) {
+            const double v = (baixo + static_cast<double>(i)) / 100.0;
             centesimos_.push_back({v, static_cast<std::uint8_t>(Compara(v))});
         }
     }
@@ -50,6 +58,10 @@ public:
 
     // How many hundredths the table holds (0: every value is compared).
     std::size_t Centesimos() const { return centesimos_.size(); }
+
+    // A table of at most 400 D of hundredths, for levels within 10^7 D.
+    static constexpr std::size_t kCentesimosMaximos = 40000;
+    static constexpr double kCentesimoExtremo = 1e9;
 
 private:
     // On non-descending levels the class is one plus the number of levels

@@ -222,6 +222,23 @@ TEST(Mapas, EscalaDescendenteOuPlanaSegueARegraDasClasses)
 namespace vk::mapa {
 namespace {
 
+TEST(Mapas, EscalaCentradaMuitoLongeTerminaComAClasseDaRegra)
+{
+    // A custom centre typed as 600000000000000000, or the scale of an exam
+    // with a ring of 1e26 D: the levels collapse into one number and a
+    // power of 43 D lies below all of them (class 1), or above all of them
+    // when they sit at -1e300 (class 15). NaN levels order nothing: class 1.
+    const struct { double centro; int classe; } casos[] = {
+        {6e17, 1}, {1.7e22, 1}, {1e300, 1}, {-1e300, 15}, {INFINITY, 1}, {-INFINITY, 15}, {NAN, 1}};
+    for (const auto &c : casos) {
+        auto s = SessaoComTabela([](int, int) { return 43.0; }, 30);
+        for (int i = 0; i < kClassesPadrao; ++i) s->Escala.NiveisPadrao[i] = c.centro + (i - 7) * 1.0;
+        QImage imagem = NovoMapa(80, 80);
+        DesenhaMapaCor(*s, imagem, 80, 80, 1.0, 40, 40, kPreto);
+        EXPECT_EQ(Cores(imagem), (std::set<QRgb>{kPreto, PixelDe(kPaletaPadrao[c.classe - 1])})) << c.centro;
+    }
+}
+
 TEST(Mapas, CorDoPixelIgualAClasseDoValor)
 {
     // Two-decimal powers (looked up) and any other value (classified
