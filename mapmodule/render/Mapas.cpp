@@ -18,6 +18,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
+// Text positions further off than this are not drawn at all.
+constexpr long long kForaDaImagem = 1000000;
+
 // tan((n - 0.5) degrees) for n = 1..90: an angle whose tangent is below
 // kTanInferior[n] rounds to less than n degrees.
 const std::array<double, 91> &TangentesInferiores()
@@ -206,9 +209,12 @@ void DesenhaMapaNumerico(const Sessao &sessao, QImage &imagem, int tamanhoFonte,
             if (!(p > 0)) continue;
             const CorRGB cor = sessao.PaletaPadrao[ClasseNosNiveis(niveis, kClassesPadrao, p) - 1];
             pintor.setPen(QColor(cor.r, cor.g, cor.b));
-            const int x = static_cast<int>(std::nearbyint(cx + d * std::cos(angulo))) - 4;
-            const int y = cy + static_cast<int>(std::nearbyint(d * std::sin(angulo))) - 4;
-            TextoEm(pintor, x, y, QString::fromStdString(FormataFixo(p, 0)));
+            // In long long: a centre near either end of the int range must
+            // not overflow; such a number lands off the picture anyway.
+            const long long x = static_cast<long long>(std::nearbyint(cx + d * std::cos(angulo))) - 4;
+            const long long y = cy + static_cast<long long>(std::nearbyint(d * std::sin(angulo))) - 4;
+            if (x < -kForaDaImagem || y < -kForaDaImagem || x > kForaDaImagem || y > kForaDaImagem) continue;
+            TextoEm(pintor, int(x), int(y), QString::fromStdString(FormataFixo(p, 0)));
         }
     }
 }

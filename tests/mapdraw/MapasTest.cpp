@@ -147,6 +147,14 @@ TEST(Mapas, MapaNumericoPulaOAnelDe20ECorPelaClasse)
     // d = 100 is written and d = 120 is not.
     EXPECT_TRUE(temTexto(246 + 100 - 4, 185 - 4));
     EXPECT_FALSE(temTexto(246 + 120 - 4, 185 - 4));
+
+    // A centre at either end of the int range puts every number off the
+    // picture, without overflowing on the way.
+    for (const int extremo : {2147483647, -2147483647 - 1}) {
+        QImage longe = NovoMapa(100, 100);
+        DesenhaMapaNumerico(*s, longe, 7, 0.77, extremo, extremo);
+        EXPECT_EQ(Cores(longe), std::set<QRgb>{kPreto}) << extremo;
+    }
 }
 
 TEST(Mapas, ComporMapaPretoETransparente)
