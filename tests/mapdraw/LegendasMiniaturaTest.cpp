@@ -1,4 +1,5 @@
 // Scale legends and the browser thumbnail with its bitmap.
+#include "Entradas.h"
 #include "Legendas.h"
 #include "Mapas.h"
 #include "Miniatura.h"
@@ -7,6 +8,8 @@
 #include "Texto.h"
 
 #include <QPainter>
+
+#include "vkfluxo.hpp"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,46 @@ TEST(Miniatura, RotulosCirculoECruzNosRaiosECoresDoModulo)
         // The circle passes over the map: its dots are black on the map's green.
         EXPECT_EQ(miniatura.pixel(320 + c.r, 240), 0xFF000000u);
         EXPECT_EQ(miniatura.pixel(320, 240 - 4), PixelDe(kPaletaPadrao[7]) ^ 0x00FFFFFFu);
+    }
+}
+
+TEST(Miniatura, ExameComPotenciaImplausivelDaMiniaturaSemMapa)
+{
+    // The browser's preview of an exam with one ring of 1e26 D, or every
+    // ring at 1e300 D: the call returns, with a zero result and a thumbnail
+    // that holds only its marks (background, black labels and circle, the
+    // cross inverting the background).
+    const struct { int linha, ponto; double potencia; } exames[] = {{0, 3, 1e26}, {-1, 0, 1e300}};
+    const struct { Modulo modulo; QRgb fundo; } modulos[] = {{Modulo::Axial, 0xFF000000u}, {Modulo::Tangencial, 0xFFFFFFFFu}};
+    for (const auto &e : exames) {
+        auto arrays = std::make_unique<Sessao>();
+        teste::Esfera({arrays->MatAnel1, arrays->MatAnel2, arrays->MatAng}, 43.0);
+        for (int m = 0; m < kMeridianos; ++m)
+            for (int j = 0; j < VK_PONTOS_ANEL; ++j)
+                if (e.linha < 0 || (m == e.linha && j == e.ponto)) arrays->MatAnel1[m][j] = e.potencia;
+        for (const auto &m : modulos) {
+            FluxoMemoria saida;
+            TResultadoVisualizar resultado;
+            resultado.MaiorDioptria = -1;
+            ArgumentosVisualizar a;
+            a.Saida = saida.fluxo();
+            a.CentroX = 320;
+            a.CentroY = 240;
+            a.MatAnel1 = &arrays->MatAnel1;
+            a.MatAnel2 = &arrays->MatAnel2;
+            a.MatAng = &arrays->MatAng;
+            a.Resultado = &resultado;
+            a.FatorCorrecao = 0.02;
+            EXPECT_EQ(ExecutaVisualizar(m.modulo, a), 0) << e.potencia;
+            EXPECT_EQ(resultado.MaiorDioptria, 0) << e.potencia;
+            EXPECT_EQ(resultado.KCurvo, 0) << e.potencia;
+            QImage miniatura;
+            ASSERT_TRUE(miniatura.loadFromData(saida.dados().data(), int(saida.dados().size()), "BMP"));
+            std::set<QRgb> cores;
+            for (const QRgb c : teste::Cores(miniatura)) cores.insert(c | 0xFF000000u);
+            EXPECT_EQ(cores, (std::set<QRgb>{0xFF000000u, 0xFFFFFFFFu})) << e.potencia;
+            EXPECT_EQ(miniatura.pixel(5, 5) | 0xFF000000u, m.fundo);
+        }
     }
 }
 

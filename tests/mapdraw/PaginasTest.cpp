@@ -127,7 +127,6 @@ TEST(Paginas, CadaSobreposicaoCobreAsAnterioresNaOrdemDaPagina)
         ComporMapa(nu, esperada, nullptr);
         // How many pixels the order decides: two overlays that both touch
         // the pixel, with different results.
-        std::vector<const Efeito *> anteriores;
         std::vector<Efeito> efeitos;
         efeitos.reserve(c.ordem.size());
         for (const Camada camada : c.ordem) {
