@@ -4,7 +4,10 @@
 #include "Curvatura.h"
 #include "Escalas.h"
 #include "Indices.h"
+#include "Plausibilidade.h"
 #include "Tangencial.h"
+
+#include <string>
 
 namespace vk::mapa {
 
@@ -12,6 +15,11 @@ std::optional<std::string> CalculaSessao(Sessao &sessao, const OpcoesCalculo &op
 {
     if (!TemValoresAnel(sessao))
         return std::string("O exame não tem nenhum valor de anel: não é possível calcular o mapa.");
+    // One absurd power would become the scale's centre and maximum and leave
+    // nothing of the real values on the map.
+    if (const auto ponto = PrimeiraPotenciaImplausivel(sessao.MatAnel1, sessao.MatAng))
+        return "O exame tem uma potência de anel implausível (meridiano " + std::to_string(ponto->linha + 1) +
+               ", anel " + std::to_string(ponto->ponto) + "): não é possível calcular o mapa.";
 
     MontaEscalaPadrao(sessao);
     InterpolaMeridianos(sessao, 1.0);

@@ -27,8 +27,9 @@ struct ArgumentosVisualizar {
 
 // Visualizar: computes the session, fills Resultado and writes the 640 x 480
 // thumbnail as a 32-bit bitmap at Saida's position, then rewinds Saida.
-// Returns 1 when the exam gave a map; 0 when it had no ring value (the
-// thumbnail then shows only its marks and Resultado is all 0) or when the
+// Returns 1 when the exam gave a map; 0 when it had no ring value or a
+// ring power outside the plausible range (the thumbnail then shows only its
+// marks and Resultado is all 0) or when the
 // call could not be completed (a frontal image that is not a bitmap, no
 // output stream, an internal failure), in which case nothing is written.
 //

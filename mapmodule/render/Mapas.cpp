@@ -1,5 +1,6 @@
 #include "Mapas.h"
 
+#include "ClassesNiveis.h"
 #include "Escalas.h"
 #include "FormatoNumero.h"
 #include "Texto.h"
@@ -16,6 +17,9 @@ namespace vk::mapa {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Text positions further off than this are not drawn at all.
+constexpr long long kForaDaImagem = 1000000;
 
 // tan((n - 0.5) degrees) for n = 1..90: an angle whose tangent is below
 // kTanInferior[n] rounds to less than n degrees.
@@ -127,75 +131,16 @@ void PreenchePixels(const Sessao &s, QImage &imagem, int largura, int altura, do
     }
 }
 
-// Class of v on levels L[0..n-1], as ClasseNosNiveis, inlined for the pixel
-// loops: on non-descending levels the class is one plus the number of
-// levels L[1..n-1] at or below v.
-template <int n>
-class Classificador {
-public:
-    explicit Classificador(const double *niveis)
-    {
-        for (int i = 0; i < n; ++i) niveis_[i] = niveis[i];
-        for (int i = 1; i < n; ++i) crescente_ = crescente_ && niveis_[i - 1] <= niveis_[i];
-    }
-    int operator()(double v) const
-    {
-        if (!crescente_) return ClasseNosNiveis(niveis_, n, v);
-        int classe = 1;
-        for (int i = 1; i < n; ++i) classe += v >= niveis_[i];
-        return classe;
-    }
-
-private:
-    double niveis_[n];
-    bool crescente_ = true;
-};
-
-// The colour of a power on n levels. Table powers are two-decimal numbers,
-// so between the second and the last level the colour of every hundredth
-// is looked up; any other value (or levels that descend) is classified
-// directly.
+// The colour of a power on n levels: its class's pixel.
 template <int n>
 class CorDoValor {
 public:
-    CorDoValor(const double *niveis, const std::array<QRgb, n> &pixels) : classe_(niveis), pixels_(pixels)
-    {
-        bool crescente = true;
-        for (int i = 1; i < n; ++i) crescente = crescente && niveis[i - 1] <= niveis[i];
-        const double baixo = std::floor(niveis[1] * 100) - 1, alto = std::ceil(niveis[n - 1] * 100) + 1;
-        if (!crescente || !(alto - baixo < 40000) || !(baixo > -1e9)) return;
-        baixo_ = baixo;
-        alto_ = alto;
-        for (double c = baixo; c <= alto; ++c) {
-            const double v = c / 100.0;
-            centesimos_.push_back({v, pixels_[classe_(v) - 1]});
-        }
-    }
-    QRgb operator()(double p) const
-    {
-        if (!centesimos_.empty()) {
-            const double q = p * 100.0;
-            if (q < baixo_) return pixels_[0];     // below the second level
-            if (q > alto_) return pixels_[n - 1];  // above the last level
-            if (q >= baixo_) {
-                // Nearest hundredth by truncation of a non-negative offset
-                // (a library call to lrint would cost more than the lookup).
-                const Centesimo &c = centesimos_[static_cast<size_t>(q - baixo_ + 0.5)];
-                if (c.valor == p) return c.cor;
-            }
-        }
-        return pixels_[classe_(p) - 1];
-    }
+    CorDoValor(const double *niveis, const std::array<QRgb, n> &pixels) : classe_(niveis), pixels_(pixels) {}
+    QRgb operator()(double p) const { return pixels_[classe_(p) - 1]; }
 
 private:
-    struct Centesimo {
-        double valor;
-        QRgb cor;
-    };
-    Classificador<n> classe_;
+    ClassesDosNiveis<n> classe_;
     std::array<QRgb, n> pixels_;
-    double baixo_ = 0, alto_ = -1;
-    std::vector<Centesimo> centesimos_;  // from the hundredth baixo_ on
 };
 
 std::array<QRgb, kClassesPadrao> PixelsPadrao(const Sessao &s)
@@ -264,9 +209,12 @@ void DesenhaMapaNumerico(const Sessao &sessao, QImage &imagem, int tamanhoFonte,
             if (!(p > 0)) continue;
             const CorRGB cor = sessao.PaletaPadrao[ClasseNosNiveis(niveis, kClassesPadrao, p) - 1];
             pintor.setPen(QColor(cor.r, cor.g, cor.b));
-            const int x = static_cast<int>(std::nearbyint(cx + d * std::cos(angulo))) - 4;
-            const int y = cy + static_cast<int>(std::nearbyint(d * std::sin(angulo))) - 4;
-            TextoEm(pintor, x, y, QString::fromStdString(FormataFixo(p, 0)));
+            // In long long: a centre near either end of the int range must
+            // not overflow; such a number lands off the picture anyway.
+            const long long x = static_cast<long long>(std::nearbyint(cx + d * std::cos(angulo))) - 4;
+            const long long y = cy + static_cast<long long>(std::nearbyint(d * std::sin(angulo))) - 4;
+            if (x < -kForaDaImagem || y < -kForaDaImagem || x > kForaDaImagem || y > kForaDaImagem) continue;
+            TextoEm(pintor, int(x), int(y), QString::fromStdString(FormataFixo(p, 0)));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace vk::mapa {
 
@@ -22,6 +23,10 @@ int Arredonda(double v)
     if (std::isnan(v)) return 0;
     return static_cast<int>(std::clamp(std::nearbyint(v), -1e9, 1e9));
 }
+
+// Keratometry zones are drawn only around centres within this distance of
+// the origin (any picture is far smaller).
+constexpr int kCentroMaximo = 1000000;
 
 // Integer division truncating toward zero, as the original's "div".
 int Div(int a, int b)
@@ -60,10 +65,10 @@ std::string DoisDigitos(double valor)
     return texto.substr(0, inicio) + "0" + texto.substr(inicio);
 }
 
-void RotuloValorK(QPainter &p, const TabelaPolar &tabela, int meridiano, int passo, QPoint ponto)
+void RotuloValorK(QPainter &p, const TabelaPolar &tabela, long long meridianoBruto, int passo, QPoint ponto)
 {
-    while (meridiano <= 0) meridiano += 360;
-    while (meridiano > 360) meridiano -= 360;
+    // Into 1..360 in one step, whatever the axis was.
+    const int meridiano = int(((meridianoBruto - 1) % 360 + 360) % 360) + 1;
     if (passo < 0 || passo >= kPassosRadiais) return;
     const double v = tabela.Dioptria[meridiano - 1][passo];
     if (v == 0 || !PodeDesenharTexto()) return;
@@ -127,6 +132,9 @@ void EixosCeratometria(QImage &imagem, int cx, int cy, const std::array<ZonaEixo
                        const OpcoesEixos &opcoes, const TabelaPolar &tabela)
 {
     if (imagem.isNull() || !(opcoes.FatorCorrecao > 0) || !(escala > 0)) return;
+    // A centre this far off puts every zone off the picture; the
+    // coordinates below then stay far inside the int range.
+    if (std::llabs(cx) > kCentroMaximo || std::llabs(cy) > kCentroMaximo) return;
     const int W = imagem.width(), H = imagem.height();
     const int dx = cx - Arredonda(W / 2.0), dy = cy - Arredonda(H / 2.0);
     QPainter p(&imagem);
@@ -145,14 +153,14 @@ void EixosCeratometria(QImage &imagem, int cx, int cy, const std::array<ZonaEixo
         p.setPen(QPen(QColor(200, 200, 200), 1, Qt::SolidLine));
         struct { int eixo, externo, interno; } marcas[] = {{zona.EixoCurvo, 10, 14}, {zona.EixoPlano, 5, 7}};
         for (const auto &marca : marcas) {
-            const double theta = (360 - marca.eixo) * kPi / 180.0;
+            const double theta = (360.0 - marca.eixo) * kPi / 180.0;
             const double c = std::cos(theta), s = std::sin(theta);
             const QPoint fora1(Arredonda(cx + (r + marca.externo) * c), Arredonda(cy + (r + marca.externo) * s));
             const QPoint dentro1(Arredonda(cx + (r - marca.interno) * c), Arredonda(cy + (r - marca.interno) * s));
             p.drawLine(fora1, dentro1);
             if (opcoes.MostraValoresK) {
                 p.setPen(opcoes.CorValoresK);
-                RotuloValorK(p, tabela, 360 - marca.eixo, t, fora1);
+                RotuloValorK(p, tabela, 360LL - marca.eixo, t, fora1);
             }
             p.setPen(QPen(QColor(200, 200, 200), 1, Qt::SolidLine));
             const QPoint fora2(Arredonda(cx - (r + marca.externo) * c), Arredonda(cy - (r + marca.externo) * s));
@@ -160,7 +168,7 @@ void EixosCeratometria(QImage &imagem, int cx, int cy, const std::array<ZonaEixo
             p.drawLine(fora2, dentro2);
             if (opcoes.MostraValoresK) {
                 p.setPen(opcoes.CorValoresK);
-                RotuloValorK(p, tabela, 360 - (marca.eixo + 180), t, dentro2);
+                RotuloValorK(p, tabela, 360LL - (marca.eixo + 180LL), t, dentro2);
             }
             p.setPen(QPen(QColor(200, 200, 200), 1, Qt::SolidLine));
         }

@@ -1,7 +1,11 @@
 #include "Calculo.h"
 #include "Ceratometria.h"
+#include "Curvatura.h"
+#include "Escalas.h"
 #include "ExameSintetico.h"
+#include "Plausibilidade.h"
 #include "Preparacao.h"
+#include "Tangencial.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +84,57 @@ TEST(CalculaSessao, ExameSemValorDeAnelERecusado)
 }
 
 // A sphere of radius R has the power 337.5 / R everywhere.
+// A ring power no cornea can have (an unreadable reading passed on as a
+// number) would drag the scale's mean off every real value: the exam is
+// refused before any table is built. Points past a row's last index are
+// never read and do not count.
+TEST(CalculaSessao, PotenciaDeAnelImplausivelRecusaOExame)
+{
+    const double denormal = 5e-324;
+    const struct {
+        int linha, ponto, ultimo;
+        double potencia;
+        bool recusa;
+    } casos[] = {
+        {0, 3, 16, 99999999999999999999999999.0, true},  // one ring of a real exam file
+        {0, 3, 16, 6e17, true},
+        {359, 16, 16, 1e300, true},
+        {90, 0, 16, NAN, true},
+        {90, 0, 16, INFINITY, true},
+        {90, 8, 16, -INFINITY, true},
+        {90, 8, 16, -1e26, true},
+        {10, 1, 16, 1000, true},
+        {10, 1, 16, -1000, true},
+        {10, 1, 0, 1e26, false},  // past the last index
+        {10, 1, 16, 999.99, false},
+        {10, 1, 16, -999.99, false},
+        {10, 1, 16, -5, false},
+        {10, 1, 16, denormal, false},
+    };
+    for (const auto &c : casos) {
+        auto s = SessaoEsfera(7.5);
+        s->MatAng[c.linha] = c.ultimo;
+        s->MatAnel1[c.linha][c.ponto] = c.potencia;
+        const auto erro = CalculaSessao(*s);
+        ASSERT_EQ(erro.has_value(), c.recusa) << c.potencia;
+        if (c.recusa) {
+            EXPECT_NE(erro->find("implausível"), std::string::npos) << *erro;
+            EXPECT_NE(erro->find("meridiano " + std::to_string(c.linha + 1) + ", anel " + std::to_string(c.ponto)),
+                      std::string::npos)
+                << *erro;
+            EXPECT_EQ(s->Tabela.Dioptria[c.linha][50], 0);
+            EXPECT_EQ(s->MaiorDioptria, 0);
+        } else {
+            EXPECT_EQ(s->Tabela.Dioptria[180][50], 45);
+        }
+    }
+    // Every power extreme at once, as in a damaged exam file.
+    auto s = SessaoEsfera(7.5);
+    for (auto &linha : s->MatAnel1)
+        for (double &v : linha) v = 1e300;
+    EXPECT_TRUE(CalculaSessao(*s));
+}
+
 TEST(CalculaSessao, EsferaTemAMesmaPotenciaEmTudo)
 {
     auto s = SessaoEsfera(7.5);
@@ -171,8 +226,17 @@ TEST(CalculaSessao, EntradasArbitrariasNaoQuebramASessao)
                 if (escolha(gerador) == 0) s->MatAnel1[m][j] = rodada > 6 ? especiais[indice(gerador)] : valor(gerador);
             }
         }
-        s->MatAng[0] = 16;  // keep the exam from being refused
-        ASSERT_FALSE(CalculaSessao(*s));
+        s->MatAng[0] = 16;  // keep the exam from being refused for want of rings
+        const bool plausivel = !PrimeiraPotenciaImplausivel(s->MatAnel1, s->MatAng);
+        ASSERT_EQ(CalculaSessao(*s).has_value(), !plausivel);
+        if (!plausivel) {
+            // Refused as a whole; its stages, run directly, stay total.
+            MontaEscalaPadrao(*s);
+            InterpolaMeridianos(*s, 1.0);
+            MontaGrade(*s, kGrade, kGrade, 0, 0);
+            s->MaiorDioptria = MaiorDioptria(s->MatAnel1, s->MatAng);
+            if (s->ModuloMapa == Modulo::Tangencial) ConverteTangencial(*s);
+        }
         for (int m = 0; m < kMeridianos; ++m)
             for (int k = 0; k < kPassosRadiais; ++k) {
                 ASSERT_TRUE(std::isfinite(s->Tabela.Dioptria[m][k]));

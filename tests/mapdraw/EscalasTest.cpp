@@ -1,13 +1,17 @@
 // Colour scales: class boundaries, the automatic and custom standard scale,
 // palettes and number texts.
+#include "ClassesNiveis.h"
 #include "Escalas.h"
 #include "FormatoNumero.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vk::mapa {
 namespace {
@@ -76,6 +80,60 @@ TEST(ClasseAbsoluta, SegueOsExemplosDe30A54)
         EXPECT_EQ(ClasseAbsoluta(*s, c.valor), c.classe) << c.valor;
         EXPECT_EQ(s->ClasseAbsolutaAtual, c.classe);
     }
+}
+
+// The pixel loops' lookup, on scales centred anywhere a custom scale or a
+// damaged exam can put them, against classes worked out from the rule. The
+// hundredths table must stay small whatever the levels: adding 1 to a
+// hundredth of 2^53 or more changes nothing and would never end.
+TEST(ClassesDosNiveis, QualquerDoubleEmQualquerEscalaDaAClasseDaRegra)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double denormal = std::numeric_limits<double>::denorm_min();
+    struct Valor {
+        double valor;
+        int classe;
+    };
+    const struct {
+        double centro, passo;
+        std::vector<Valor> valores;
+    } casos[] = {
+        {44, 0.5,
+         {{nan, 1}, {-inf, 1}, {inf, 15}, {1e300, 15}, {-1e300, 1}, {denormal, 1}, {-0.0, 1},
+          {40.99, 1}, {std::nextafter(41.0, 0.0), 1}, {41.0, 2}, {44.0, 8}, {std::nextafter(47.5, 0.0), 14},
+          {47.5, 15}, {6e17, 15}}},
+        // Centres of exams with a 6e17 or 1e26 D ring, or every ring at 1e300:
+        // the steps vanish in the centre's rounding and all levels are one.
+        {6e17, 1, {{44, 1}, {6e17, 15}, {1e300, 15}, {nan, 1}, {inf, 15}, {-inf, 1}}},
+        {1.7e22, 1, {{44, 1}, {1.7e22, 15}, {1e26, 15}, {nan, 1}}},
+        {1e300, 1, {{44, 1}, {1e300, 15}, {inf, 15}, {-1e300, 1}, {nan, 1}}},
+        {-1e300, 1, {{44, 15}, {-1e300, 15}, {-inf, 1}, {nan, 1}}},
+        {1e13, 0.5, {{1e13, 8}, {1e13 + 0.5, 9}, {1e13 - 3.5, 1}, {1e13 + 3.5, 15}, {44, 1}}},
+        {inf, 1, {{44, 1}, {1e300, 1}, {inf, 15}, {nan, 1}}},
+        {-inf, 1, {{44, 15}, {-inf, 15}, {nan, 1}}},
+        {nan, 1, {{44, 1}, {inf, 1}, {-inf, 1}, {nan, 1}}},
+        // Around zero: a denormal centre still parts 0 from the denormal.
+        {denormal, 0.5, {{0.0, 7}, {-0.0, 7}, {denormal, 8}, {-denormal, 7}, {3.5, 15}, {-3.5, 1}}},
+        {44, denormal, {{44, 15}, {std::nextafter(44.0, 0.0), 1}, {45, 15}}},  // a step lost in rounding
+    };
+    for (const auto &c : casos) {
+        double niveis[kClassesPadrao];
+        for (int i = 0; i < kClassesPadrao; ++i) niveis[i] = c.centro + (i - 7) * c.passo;
+        const ClassesDosNiveis<kClassesPadrao> classe(niveis);
+        EXPECT_LE(classe.Centesimos(), ClassesDosNiveis<kClassesPadrao>::kCentesimosMaximos) << c.centro;
+        for (const auto &v : c.valores) {
+            EXPECT_EQ(classe(v.valor), v.classe) << "centro " << c.centro << " valor " << v.valor;
+            EXPECT_EQ(ClasseNosNiveis(niveis, kClassesPadrao, v.valor), v.classe)
+                << "centro " << c.centro << " valor " << v.valor;
+        }
+    }
+
+    auto s = NovaSessao();
+    const ClassesDosNiveis<kClassesAbsolutas> absoluta(s->NiveisAbsolutos.data());
+    const Valor absolutos[] = {{nan, 1}, {-inf, 1}, {inf, 25}, {1e300, 25}, {-1e300, 1}, {denormal, 1},
+                               {30.99, 1}, {31, 2}, {53.99, 24}, {54, 25}};
+    for (const auto &v : absolutos) EXPECT_EQ(absoluta(v.valor), v.classe) << v.valor;
 }
 
 TEST(MontaPaletas, NiveisERaiosAbsolutos)

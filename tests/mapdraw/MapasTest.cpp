@@ -6,10 +6,14 @@
 #include "Mapas.h"
 #include "Paginas.h"
 #include "SessaoTeste.h"
+#include "Texto.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace vk::mapa {
@@ -147,6 +151,62 @@ TEST(Mapas, MapaNumericoPulaOAnelDe20ECorPelaClasse)
     // d = 100 is written and d = 120 is not.
     EXPECT_TRUE(temTexto(246 + 100 - 4, 185 - 4));
     EXPECT_FALSE(temTexto(246 + 120 - 4, 185 - 4));
+
+    // A centre at either end of the int range puts every number off the
+    // picture, without overflowing on the way.
+    for (const int extremo : {2147483647, -2147483647 - 1}) {
+        QImage longe = NovoMapa(100, 100);
+        DesenhaMapaNumerico(*s, longe, 7, 0.77, extremo, extremo);
+        EXPECT_EQ(Cores(longe), std::set<QRgb>{kPreto}) << extremo;
+    }
+}
+
+TEST(Mapas, MapaNumericoEscreveAsPotenciasArredondadasNosSeusLugares)
+{
+    // Powers that differ by meridian and distance, with ties (40.5 -> 40,
+    // 45.5 -> 46) and near-ties (41.49 -> 41): each number is the power
+    // rounded to an integer (ties to even), in its standard class's colour
+    // (levels 39.5 .. 46.5 every 0.5), its top-left corner 4 px left and up
+    // of (cx + d cos a, cy + d sin a) with a in the module's degrees of
+    // 3.14159 / 180, for d = 0, 40, 60, ... up to the reach x 0.77.
+    const auto potencia = [](int linha, int k) {
+        const double base[] = {38.0, 39.25, 40.5, 41.49, 42.5, 43.5, 45.5, 47.01};
+        return base[(linha + k / 20) % 8] + 0.5 * ((k / 20) % 3);
+    };
+    const struct { int cx, cy; double alcance; } casos[] = {{246, 185, 250}, {120, 250, 150}};
+    for (const auto &c : casos) {
+        auto s = SessaoComTabela(potencia, c.alcance);
+        QImage imagem = NovoMapa(493, 370);
+        DesenhaMapaNumerico(*s, imagem, 7, 0.77, c.cx, c.cy);
+
+        QImage esperada = NovoMapa(493, 370);
+        int numeros = 0;
+        {
+            QPainter p(&esperada);
+            p.setFont(FonteMapa("Arial", 7));
+            for (int m = 360; m >= 20; m -= 20) {
+                const double a = m * 3.14159 / 180;
+                for (int d = 0; d <= c.alcance * 0.77; d += (d == 0 ? 40 : 20)) {
+                    const double v = potencia(m - 1, d);
+                    int classe = 1;
+                    for (int i = 1; i < kClassesPadrao; ++i) classe += v >= 43 + (i - 7) * 0.5;
+                    const CorRGB cor = kPaletaPadrao[classe - 1];
+                    p.setPen(QColor(cor.r, cor.g, cor.b));
+                    char texto[16];
+                    std::snprintf(texto, sizeof texto, "%.0f", v);  // ties to even
+                    TextoEm(p, int(std::nearbyint(c.cx + d * std::cos(a))) - 4,
+                            c.cy + int(std::nearbyint(d * std::sin(a))) - 4, texto);
+                    ++numeros;
+                }
+            }
+        }
+        EXPECT_GT(numeros, 18 * 4);
+        int erros = 0;
+        for (int y = 0; y < 370; ++y)
+            for (int x = 0; x < 493; ++x)
+                if (imagem.pixel(x, y) != esperada.pixel(x, y) && erros++ < 5)
+                    ADD_FAILURE() << c.cx << "," << c.cy << ": pixel " << x << "," << y;
+    }
 }
 
 TEST(Mapas, ComporMapaPretoETransparente)
@@ -221,6 +281,23 @@ TEST(Mapas, EscalaDescendenteOuPlanaSegueARegraDasClasses)
 
 namespace vk::mapa {
 namespace {
+
+TEST(Mapas, EscalaCentradaMuitoLongeTerminaComAClasseDaRegra)
+{
+    // A custom centre typed as 600000000000000000, or the scale of an exam
+    // with a ring of 1e26 D: the levels collapse into one number and a
+    // power of 43 D lies below all of them (class 1), or above all of them
+    // when they sit at -1e300 (class 15). NaN levels order nothing: class 1.
+    const struct { double centro; int classe; } casos[] = {
+        {6e17, 1}, {1.7e22, 1}, {1e300, 1}, {-1e300, 15}, {INFINITY, 1}, {-INFINITY, 15}, {NAN, 1}};
+    for (const auto &c : casos) {
+        auto s = SessaoComTabela([](int, int) { return 43.0; }, 30);
+        for (int i = 0; i < kClassesPadrao; ++i) s->Escala.NiveisPadrao[i] = c.centro + (i - 7) * 1.0;
+        QImage imagem = NovoMapa(80, 80);
+        DesenhaMapaCor(*s, imagem, 80, 80, 1.0, 40, 40, kPreto);
+        EXPECT_EQ(Cores(imagem), (std::set<QRgb>{kPreto, PixelDe(kPaletaPadrao[c.classe - 1])})) << c.centro;
+    }
+}
 
 TEST(Mapas, CorDoPixelIgualAClasseDoValor)
 {

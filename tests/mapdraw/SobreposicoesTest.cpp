@@ -192,6 +192,20 @@ TEST(Sobreposicoes, CoordenadasExtremasNaoQuebramNada)
     CruzCentro(imagem, 2147483647, -2147483647 - 1, 8);
     DesenhaPupila(imagem, {-2147483647 - 1, 5, 2147483647, 2147483647}, 0.77);
     DesenhaPupila(imagem, {2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1}, 1.0);
+    // Axes and centres of any int: positions must not overflow on the way.
+    auto tabela = std::make_unique<TabelaPolar>();
+    tabela->Dioptria[0][75] = 44;
+    OpcoesEixos opcoes;
+    opcoes.FatorCorrecao = 0.02;
+    opcoes.MostraValoresK = true;
+    for (const int extremo : {2147483647, -2147483647 - 1}) {
+        std::array<ZonaEixos, 3> zonas{};
+        for (auto &z : zonas) z = {3, extremo, extremo, false};
+        EixosCeratometria(imagem, extremo, extremo, zonas, 0.77, opcoes, *tabela);
+        QImage centrada = NovoMapa(100, 100);
+        EixosCeratometria(centrada, 50, 50, zonas, 0.77, opcoes, *tabela);
+        EXPECT_GT(Diferentes(centrada, NovoMapa(100, 100)), 0) << extremo;
+    }
     EXPECT_EQ(Diferentes(imagem, NovoMapa(100, 100)), 0);
 }
 

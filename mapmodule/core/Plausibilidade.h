@@ -1,0 +1,46 @@
+// Which ring powers a map can be computed from. Header-only and plain C++,
+// so that the exam reader refuses the same exams the map module refuses.
+#pragma once
+
+#include "vkmodulo.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace vk::mapa {
+
+// Ring powers lie strictly between -kPotenciaAnelMaxima and
+// +kPotenciaAnelMaxima dioptres. Human corneas measure about 10 to 100 D
+// (radii 34 to 3.4 mm); 1000 D is a radius of 0.34 mm, ten times steeper
+// than any cornea or calibration sphere. It is also the "no value yet" that
+// the scale's, the threshold's and the surface grid's minimum searches start
+// from, so every power must lie below it. Values of 0 or below stay
+// acceptable: they mark missing readings and only weigh in the scale's mean,
+// which the bound keeps from being dragged off by more than a few dioptres.
+inline constexpr double kPotenciaAnelMaxima = 1000.0;
+
+// False for NaN, the infinities and every magnitude of kPotenciaAnelMaxima
+// or more.
+constexpr bool PotenciaAnelPlausivel(double potencia)
+{
+    return potencia > -kPotenciaAnelMaxima && potencia < kPotenciaAnelMaxima;
+}
+
+struct PontoAnel {
+    int linha, ponto;
+};
+
+// The first valid point (ring 0 to MatAng of its row, kept inside the row)
+// whose power is not plausible, or nothing when every valid power is.
+inline std::optional<PontoAnel> PrimeiraPotenciaImplausivel(const TMatrizAngAnel &matAnel1,
+                                                             const TMatrizAng &matAng)
+{
+    for (int m = 0; m < VK_MERIDIANOS; ++m) {
+        const int ultimo = std::min<int>(matAng[m], VK_PONTOS_ANEL - 1);
+        for (int j = 0; j <= ultimo; ++j)
+            if (!PotenciaAnelPlausivel(matAnel1[m][j])) return PontoAnel{m, j};
+    }
+    return std::nullopt;
+}
+
+}  // namespace vk::mapa
