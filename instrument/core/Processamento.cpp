@@ -1,12 +1,12 @@
 #include "Processamento.h"
 
+#include "ArquivoRegular.h"
 #include "ModeloFisico.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <cctype>
@@ -46,10 +46,20 @@ std::string Apara(const std::string &s)
     return s.substr(a, b - a + 1);
 }
 
+// A settings or calibration text, read only from a regular file of
+// reasonable size (the path comes from the environment or the INI).
+std::optional<std::istringstream> Texto(const std::filesystem::path &arquivo)
+{
+    const auto bytes = LeArquivoRegular(arquivo, kTamanhoMaximoTexto);
+    if (!bytes) return std::nullopt;
+    return std::istringstream(std::string(bytes->begin(), bytes->end()));
+}
+
 std::optional<std::filesystem::path> DircDoIni(const std::filesystem::path &ini)
 {
-    std::ifstream f(ini);
-    if (!f) return std::nullopt;
+    auto texto = Texto(ini);
+    if (!texto) return std::nullopt;
+    auto &f = *texto;
     std::string linha, secao;
     while (std::getline(f, linha)) {
         linha = Apara(linha);
@@ -126,8 +136,9 @@ std::optional<double> InterpretaRaio(const std::string &texto)
 
 std::optional<Coeficientes> LeCoeficientes(const std::filesystem::path &arquivo)
 {
-    std::ifstream f(arquivo, std::ios::binary);
-    if (!f) return std::nullopt;
+    auto texto = Texto(arquivo);
+    if (!texto) return std::nullopt;
+    auto &f = *texto;
     std::vector<double> v;
     std::string linha;
     while (std::getline(f, linha) && v.size() < 2 * kLinhasCalibracao) {
