@@ -1,5 +1,10 @@
 #include "Deteccao.h"
 
+#include "ConsolidacaoAneis.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -14,6 +19,26 @@ constexpr int kJanela = 12;              // ring height envelope, +-6 px in samp
 constexpr int kJanelaFundo = 10;         // background opening, +-5 px: wider than a ring
 constexpr double kContrasteMinimo = 40;  // grey levels between ring and gap
 constexpr double kRaioMaximo = 300;
+constexpr double kSigmaSuavizacao = 1.0;  // px
+constexpr int kVizinhosPoda = 4;         // meridians on each side
+
+// Centre: circles through the first ring edges on this many rays, refined
+// this many times; an edge circle scattering more is not a ring.
+constexpr int kRaiosCentro = 120;
+constexpr int kVoltasCentro = 4;
+constexpr double kRmsCirculoMaximo = 2.5;  // px
+constexpr double kPrimeiroRaioMinimo = 4;  // px
+constexpr double kPrimeiroRaioMaximo = 80;
+constexpr double kToleranciaPrimeiroAnel = 0.3;  // of the first ring's radius
+
+// Along a meridian.
+constexpr double kLarguraAnelMinima = 1.0;  // px between a ring's edges
+constexpr double kRazaoPassoMaxima = 2.0;   // between one ring gap and the next
+
+// A picture is a measurement when this many meridians carry at least five
+// rings.
+constexpr int kAneisMeridianoBom = 5;
+constexpr int kMeridianosBonsMinimo = 270;
 
 struct Plano {
     int l, a;
@@ -186,6 +211,21 @@ bool CentroInicial(const Plano &p, double &cx, double &cy)
     return true;
 }
 
+// Camera noise of a few grey levels per pixel moves the half-height
+// crossings of the narrow inner rings by tenths of a pixel; a Gaussian of
+// about one pixel takes most of it out while the rings, several pixels
+// wide, keep their edges where they were.
+Plano Suavizado(const Imagem &imagem)
+{
+    cv::Mat entrada(imagem.altura, imagem.largura, CV_8UC1, const_cast<std::uint8_t *>(imagem.pixels.data()));
+    cv::Mat flutuante, suave;
+    entrada.convertTo(flutuante, CV_32F);
+    cv::GaussianBlur(flutuante, suave, cv::Size(0, 0), kSigmaSuavizacao, kSigmaSuavizacao, cv::BORDER_REPLICATE);
+    Plano p{imagem.largura, imagem.altura, {}};
+    p.v.assign(suave.ptr<float>(0), suave.ptr<float>(0) + suave.total());
+    return p;
+}
+
 std::array<double, 2> Direcao(int linha)
 {
     const double a = (linha + 1) * std::numbers::pi / 180.0;
@@ -245,93 +285,18 @@ void EstimaPupila(const std::vector<std::vector<float>> &perfis, const std::vect
     }
 }
 
-}  // namespace
-
-std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
+// A ring point far from the same ring on the neighbouring meridians is not
+// that ring (an eyelash, a reflection, a skipped edge): the meridian ends
+// before it.
+void PodaPorVizinhos(Deteccao &d)
 {
-    const auto falha = [&](const char *m) -> std::optional<Deteccao> {
-        if (motivo) *motivo = m;
-        return std::nullopt;
-    };
-    if (imagem.largura != kLargura || imagem.altura != kAltura ||
-        imagem.pixels.size() != static_cast<size_t>(kLargura) * kAltura)
-        return falha("a imagem não tem 640 x 480 pixels");
-
-    Plano p{imagem.largura, imagem.altura, std::vector<float>(imagem.pixels.begin(), imagem.pixels.end())};
-    double cx = 0, cy = 0;
-    if (!CentroInicial(p, cx, cy)) return falha("nenhum padrão de anéis na imagem");
-
-    // Circles through the first two rings' edges, refined from the guess.
-    Circulo primeiro;
-    Perfil perfil;
-    for (int volta = 0; volta < 4; ++volta) {
-        std::array<std::vector<std::array<double, 2>>, 4> pontos;
-        for (int k = 0; k < 120; ++k) {
-            const double a = k * 3 * std::numbers::pi / 180.0;
-            Amostra(p, cx, cy, std::cos(a), std::sin(a), perfil.valores);
-            Bordas(perfil);
-            const auto &b = perfil.bordas;
-            if (b.size() < 4 || !b[0].subida || b[1].subida || !b[2].subida || b[3].subida) continue;
-            for (int e = 0; e < 4; ++e) pontos[e].push_back({cx + b[e].r * std::cos(a), cy + b[e].r * std::sin(a)});
-        }
-        double sx = 0, sy = 0;
-        int n = 0;
-        for (int e = 0; e < 4; ++e) {
-            if (pontos[e].size() < 60) continue;
-            const Circulo c = AjustaCirculo(pontos[e]);
-            if (c.rms > 2.5) continue;
-            if (e == 0) primeiro = c;
-            sx += c.cx, sy += c.cy, ++n;
-        }
-        if (n < 1 || primeiro.r <= 0) return falha("o centro do padrão de anéis não foi encontrado");
-        cx = sx / n;
-        cy = sy / n;
-    }
-    if (primeiro.r < 4 || primeiro.r > 80) return falha("o primeiro anel tem tamanho implausível");
-
-    Deteccao d;
-    d.centroX = cx;
-    d.centroY = cy;
-    d.ultimo.fill(-1);
-    std::vector<std::vector<float>> perfis(kMeridianos);
-    std::vector<std::vector<Borda>> bordas(kMeridianos);
-    for (int m = 0; m < kMeridianos; ++m) {
-        const auto dir = Direcao(m);
-        Amostra(p, cx, cy, dir[0], dir[1], perfil.valores);
-        Bordas(perfil);
-        const auto &b = perfil.bordas;
-        int n = 0;
-        for (int j = 0; j < kPontosAnel; ++j) {
-            if (2 * j + 1 >= static_cast<int>(b.size())) break;
-            const Borda &sobe = b[2 * j], &desce = b[2 * j + 1];
-            if (!sobe.subida || desce.subida || desce.r - sobe.r < 1.0) break;
-            const double meio = (sobe.r + desce.r) / 2;
-            if (j == 0 && std::abs(sobe.r - primeiro.r) > 0.3 * primeiro.r) break;
-            if (j >= 2) {
-                const double antes = d.distancia[m][j - 1] - d.distancia[m][j - 2];
-                const double agora = meio - d.distancia[m][j - 1];
-                if (agora < 0.5 * antes || agora > 2.0 * antes) break;
-            }
-            d.distancia[m][j] = meio;
-            n = j + 1;
-        }
-        // A meridian cut short (eyelid, lashes, picture border) may have
-        // lost the outer edge of its last ring to the cut itself.
-        if (n < kPontosAnel) n = std::max(0, n - 1);
-        d.ultimo[m] = n - 1;
-        perfis[m] = perfil.valores;
-        bordas[m] = b;
-    }
-
-    // A ring point far from the same ring on the neighbouring meridians is
-    // not that ring (an eyelash, a reflection, a skipped edge): the meridian
-    // ends before it.
     for (int j = 0; j < kPontosAnel; ++j) {
         std::array<int, kMeridianos> novo = d.ultimo;
+        std::vector<double> vizinhos;
         for (int m = 0; m < kMeridianos; ++m) {
             if (d.ultimo[m] < j) continue;
-            std::vector<double> vizinhos;
-            for (int k = -4; k <= 4; ++k) {
+            vizinhos.clear();
+            for (int k = -kVizinhosPoda; k <= kVizinhosPoda; ++k) {
                 const int mm = (m + k + kMeridianos) % kMeridianos;
                 if (k != 0 && d.ultimo[mm] >= j) vizinhos.push_back(d.distancia[mm][j]);
             }
@@ -345,54 +310,112 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
         }
         d.ultimo = novo;
     }
-    // The innermost rings span few pixels per degree: pixel noise would
-    // read as detail that a ring that small cannot resolve. Such a ring
-    // keeps only the harmonics its circumference can carry (a least-squares
-    // Fourier fit over the meridians); the others get a light average over
-    // neighbouring meridians.
-    const auto bruto = d.distancia;
+}
+
+// Circles through the first two rings' edges on kRaiosCentro rays, refined
+// from the guess: the centre is where they are centred. The radius of the
+// first edge circle comes back in `primeiroRaio`.
+const char *RefinaCentro(const Plano &p, double &cx, double &cy, double &primeiroRaio)
+{
+    Circulo primeiro;
+    Perfil perfil;
+    for (int volta = 0; volta < kVoltasCentro; ++volta) {
+        std::array<std::vector<std::array<double, 2>>, 4> pontos;
+        for (int k = 0; k < kRaiosCentro; ++k) {
+            const double a = k * 2 * std::numbers::pi / kRaiosCentro;
+            Amostra(p, cx, cy, std::cos(a), std::sin(a), perfil.valores);
+            Bordas(perfil);
+            const auto &b = perfil.bordas;
+            if (b.size() < 4 || !b[0].subida || b[1].subida || !b[2].subida || b[3].subida) continue;
+            for (int e = 0; e < 4; ++e) pontos[e].push_back({cx + b[e].r * std::cos(a), cy + b[e].r * std::sin(a)});
+        }
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (int e = 0; e < 4; ++e) {
+            if (static_cast<int>(pontos[e].size()) < kRaiosCentro / 2) continue;
+            const Circulo c = AjustaCirculo(pontos[e]);
+            if (c.rms > kRmsCirculoMaximo) continue;
+            if (e == 0) primeiro = c;
+            sx += c.cx, sy += c.cy, ++n;
+        }
+        if (n < 1 || primeiro.r <= 0) return "o centro do padrão de anéis não foi encontrado";
+        cx = sx / n;
+        cy = sy / n;
+    }
+    if (primeiro.r < kPrimeiroRaioMinimo || primeiro.r > kPrimeiroRaioMaximo)
+        return "o primeiro anel tem tamanho implausível";
+    primeiroRaio = primeiro.r;
+    return nullptr;
+}
+
+// The ring points of one meridian, innermost first, until the rings stop
+// or break the spacing of the ones before; `ultimo` is left at the last.
+void MedeMeridiano(const std::vector<Borda> &b, double primeiroRaio, int m, Deteccao &d)
+{
+    int n = 0;
     for (int j = 0; j < kPontosAnel; ++j) {
-        int validos = 0;
-        double media = 0;
-        for (int m = 0; m < kMeridianos; ++m)
-            if (d.ultimo[m] >= j) ++validos, media += bruto[m][j];
-        if (validos == 0) continue;
-        media /= validos;
-        const int ordem = std::clamp(static_cast<int>(media / 8.0), 2, 24);
-        if (media < 80.0 && validos >= kMeridianos - 10) {
-            std::vector<double> a(ordem + 1, 0.0), b(ordem + 1, 0.0);
-            for (int m = 0; m < kMeridianos; ++m) {
-                if (d.ultimo[m] < j) continue;
-                const double t = (m + 1) * std::numbers::pi / 180.0;
-                for (int k = 0; k <= ordem; ++k) a[k] += bruto[m][j] * std::cos(k * t), b[k] += bruto[m][j] * std::sin(k * t);
-            }
-            for (int m = 0; m < kMeridianos; ++m) {
-                if (d.ultimo[m] < j) continue;
-                const double t = (m + 1) * std::numbers::pi / 180.0;
-                double v = a[0] / validos;
-                for (int k = 1; k <= ordem; ++k) v += 2.0 / validos * (a[k] * std::cos(k * t) + b[k] * std::sin(k * t));
-                d.distancia[m][j] = v;
-            }
-            continue;
+        if (2 * j + 1 >= static_cast<int>(b.size())) break;
+        const Borda &sobe = b[2 * j], &desce = b[2 * j + 1];
+        if (!sobe.subida || desce.subida || desce.r - sobe.r < kLarguraAnelMinima) break;
+        // The smoothing moves both edges of a ring of radius r inward by
+        // sigma^2 / 2r (its curvature); put the midpoint back.
+        double meio = (sobe.r + desce.r) / 2;
+        meio += kSigmaSuavizacao * kSigmaSuavizacao / (2 * meio);
+        if (j == 0 && std::abs(sobe.r - primeiroRaio) > kToleranciaPrimeiroAnel * primeiroRaio) break;
+        if (j >= 2) {
+            const double antes = d.distancia[m][j - 1] - d.distancia[m][j - 2];
+            const double agora = meio - d.distancia[m][j - 1];
+            if (agora < antes / kRazaoPassoMaxima || agora > kRazaoPassoMaxima * antes) break;
         }
-        for (int m = 0; m < kMeridianos; ++m) {
-            if (d.ultimo[m] < j) continue;
-            double soma = 0;
-            int n = 0;
-            for (int k = -2; k <= 2; ++k) {
-                const int mm = (m + k + kMeridianos) % kMeridianos;
-                if (d.ultimo[mm] >= j) soma += bruto[mm][j], ++n;
-            }
-            d.distancia[m][j] = soma / n;
-        }
+        d.distancia[m][j] = meio;
+        n = j + 1;
+    }
+    // A meridian cut short (eyelid, lashes, picture border) may have lost
+    // the outer edge of its last ring to the cut itself.
+    if (n < kPontosAnel) n = std::max(0, n - 1);
+    d.ultimo[m] = n - 1;
+}
+
+}  // namespace
+
+std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
+{
+    const auto falha = [&](const char *m) -> std::optional<Deteccao> {
+        if (motivo) *motivo = m;
+        return std::nullopt;
+    };
+    if (imagem.largura != kLargura || imagem.altura != kAltura ||
+        imagem.pixels.size() != static_cast<size_t>(kLargura) * kAltura)
+        return falha("a imagem não tem 640 x 480 pixels");
+
+    const Plano p = Suavizado(imagem);
+    double cx = 0, cy = 0, primeiroRaio = 0;
+    if (!CentroInicial(p, cx, cy)) return falha("nenhum padrão de anéis na imagem");
+    if (const char *erro = RefinaCentro(p, cx, cy, primeiroRaio)) return falha(erro);
+
+    Deteccao d;
+    d.centroX = cx;
+    d.centroY = cy;
+    d.ultimo.fill(-1);
+    std::vector<std::vector<float>> perfis(kMeridianos);
+    std::vector<std::vector<Borda>> bordas(kMeridianos);
+    Perfil perfil;
+    for (int m = 0; m < kMeridianos; ++m) {
+        const auto dir = Direcao(m);
+        Amostra(p, cx, cy, dir[0], dir[1], perfil.valores);
+        Bordas(perfil);
+        MedeMeridiano(perfil.bordas, primeiroRaio, m, d);
+        perfis[m] = perfil.valores;
+        bordas[m] = perfil.bordas;
     }
 
+    PodaPorVizinhos(d);
+    if (!ConsolidaAneis(d, motivo)) return std::nullopt;
+
     int bons = 0;
-    for (int m = 0; m < kMeridianos; ++m) {
-        for (int j = d.ultimo[m] + 1; j < kPontosAnel; ++j) d.distancia[m][j] = 0;
-        if (d.ultimo[m] >= 4) ++bons;
-    }
-    if (bons < 270) return falha("anéis insuficientes na imagem");
+    for (int m = 0; m < kMeridianos; ++m)
+        if (d.ultimo[m] >= kAneisMeridianoBom - 1) ++bons;
+    if (bons < kMeridianosBonsMinimo) return falha("anéis insuficientes na imagem");
 
     EstimaPupila(perfis, bordas, d);
     return d;

@@ -21,6 +21,10 @@ void poe32(std::vector<std::uint8_t> &b, size_t pos, std::uint32_t v)
 std::uint32_t le32(const std::uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 std::uint16_t le16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+constexpr std::uint32_t kCabecalhoArquivo = 14;     // BITMAPFILEHEADER
+constexpr std::uint32_t kCabecalhoInfoMinimo = 40;  // BITMAPINFOHEADER
+constexpr std::int32_t kLadoMaximo = 8192;          // px
+
 std::optional<Imagem> falha(std::string *motivo, const char *texto)
 {
     if (motivo) *motivo = texto;
@@ -63,11 +67,16 @@ std::vector<std::uint8_t> CodificaBmp(const Imagem &imagem)
 
 std::optional<Imagem> DecodificaBmp(const std::uint8_t *d, size_t n, std::string *motivo)
 {
-    if (d == nullptr || n < 54) return falha(motivo, "arquivo curto demais");
+    if (d == nullptr || n < kCabecalhoArquivo + kCabecalhoInfoMinimo) return falha(motivo, "arquivo curto demais");
     if (d[0] != 'B' || d[1] != 'M') return falha(motivo, "assinatura BM ausente");
+    const std::uint32_t tamanhoDeclarado = le32(d + 2);
     const std::uint32_t inicio = le32(d + 10);
     const std::uint32_t cabecalho = le32(d + 14);
-    if (cabecalho < 40 || 14ull + cabecalho > n) return falha(motivo, "cabeçalho inválido");
+    if (cabecalho < kCabecalhoInfoMinimo || kCabecalhoArquivo + static_cast<std::uint64_t>(cabecalho) > n)
+        return falha(motivo, "cabeçalho inválido");
+    // A writer may leave the file size 0; any other value must not claim
+    // more than the file holds.
+    if (tamanhoDeclarado != 0 && tamanhoDeclarado > n) return falha(motivo, "tamanho declarado maior que o arquivo");
     const auto largura = static_cast<std::int32_t>(le32(d + 18));
     const auto alturaBruta = static_cast<std::int32_t>(le32(d + 22));
     const std::uint16_t bits = le16(d + 28);
@@ -76,25 +85,37 @@ std::optional<Imagem> DecodificaBmp(const std::uint8_t *d, size_t n, std::string
         return falha(motivo, "dimensões inválidas");
     const bool deCimaParaBaixo = alturaBruta < 0;
     const std::int32_t altura = deCimaParaBaixo ? -alturaBruta : alturaBruta;
-    if (largura > 8192 || altura > 8192) return falha(motivo, "dimensões absurdas");
+    if (largura > kLadoMaximo || altura > kLadoMaximo) return falha(motivo, "dimensões absurdas");
     // BI_BITFIELDS with the usual masks is plain BGRA for 32 bits.
     if (!(compressao == 0 || (compressao == 3 && bits == 32))) return falha(motivo, "compressão não suportada");
     if (bits != 8 && bits != 24 && bits != 32) return falha(motivo, "profundidade não suportada");
 
+    // The headers (and the palette, and the three masks of BI_BITFIELDS
+    // after a 40-byte header) come before the pixels: pixel data that
+    // starts inside them would read the headers as the picture's first rows.
+    std::uint64_t fimCabecalhos = kCabecalhoArquivo + static_cast<std::uint64_t>(cabecalho);
+    if (compressao == 3 && cabecalho == kCabecalhoInfoMinimo) fimCabecalhos += 12;
     std::uint8_t paleta[256] = {};
     if (bits == 8) {
         std::uint32_t cores = le32(d + 46);
         if (cores == 0) cores = 256;
         if (cores > 256) return falha(motivo, "paleta inválida");
-        const size_t inicioPaleta = 14 + cabecalho;
-        if (inicioPaleta + 4ull * cores > n) return falha(motivo, "paleta truncada");
+        const std::uint64_t inicioPaleta = fimCabecalhos;
+        fimCabecalhos += 4ull * cores;
+        if (fimCabecalhos > n) return falha(motivo, "paleta truncada");
         for (std::uint32_t i = 0; i < cores; ++i) {
             const std::uint8_t *c = d + inicioPaleta + 4 * i;
             paleta[i] = cinza(c[0], c[1], c[2]);
         }
     }
-    const size_t linha = ((static_cast<size_t>(largura) * bits + 31) / 32) * 4;
-    if (inicio > n || linha * static_cast<size_t>(altura) > n - inicio) return falha(motivo, "dados de imagem truncados");
+    if (inicio < fimCabecalhos) return falha(motivo, "início dos pixels dentro dos cabeçalhos");
+    const std::uint64_t linha = ((static_cast<std::uint64_t>(largura) * bits + 31) / 32) * 4;
+    if (inicio > n || linha * static_cast<std::uint64_t>(altura) > n - inicio)
+        return falha(motivo, "dados de imagem truncados");
+    // The header's image size, when given, must agree with the rows.
+    const std::uint32_t tamanhoImagem = le32(d + 34);
+    if (tamanhoImagem != 0 && tamanhoImagem < linha * static_cast<std::uint64_t>(altura))
+        return falha(motivo, "tamanho da imagem inconsistente com as dimensões");
 
     Imagem img(largura, altura);
     for (int y = 0; y < altura; ++y) {

@@ -1,12 +1,12 @@
 #include "Processamento.h"
 
+#include "ArquivoRegular.h"
 #include "ModeloFisico.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <cctype>
@@ -46,10 +46,20 @@ std::string Apara(const std::string &s)
     return s.substr(a, b - a + 1);
 }
 
+// A settings or calibration text, read only from a regular file of
+// reasonable size (the path comes from the environment or the INI).
+std::optional<std::istringstream> Texto(const std::filesystem::path &arquivo)
+{
+    const auto bytes = LeArquivoRegular(arquivo, kTamanhoMaximoTexto);
+    if (!bytes) return std::nullopt;
+    return std::istringstream(std::string(bytes->begin(), bytes->end()));
+}
+
 std::optional<std::filesystem::path> DircDoIni(const std::filesystem::path &ini)
 {
-    std::ifstream f(ini);
-    if (!f) return std::nullopt;
+    auto texto = Texto(ini);
+    if (!texto) return std::nullopt;
+    auto &f = *texto;
     std::string linha, secao;
     while (std::getline(f, linha)) {
         linha = Apara(linha);
@@ -67,15 +77,17 @@ std::optional<std::filesystem::path> DircDoIni(const std::filesystem::path &ini)
     return std::nullopt;
 }
 
-// The vertex has no ring of its own. Its power along meridian theta is the
-// limit of the axial power there, which a smooth surface makes the same for
-// theta and theta + 180: P(theta) = a + b cos 2 theta + c sin 2 theta. The
-// three terms are fitted to the innermost ring over all meridians, which
-// also keeps that ring's pixel noise out of the centre.
+// The vertex has no ring of its own, and point 0 of every meridian is the
+// same spot: one value for all of them. It is the mean power of the
+// innermost ring, a of a + b cos 2t + c sin 2t fitted over the meridians
+// (a smooth surface repeats every 180 degrees), so that meridians missing on
+// one side do not tilt it; the astigmatism's b and c belong to the ring,
+// not to the vertex.
 void PotenciaNoVertice(Resultado &r)
 {
     double m[3][4] = {};
     int n = 0;
+    double soma = 0;
     for (int k = 0; k < kMeridianos; ++k) {
         if (r.matAng[k] < 1) continue;
         const double t = 2 * (k + 1) * std::numbers::pi / 180.0;
@@ -84,9 +96,11 @@ void PotenciaNoVertice(Resultado &r)
             for (int j = 0; j < 3; ++j) m[i][j] += f[i] * f[j];
             m[i][3] += f[i] * r.matAnel1[k][1];
         }
+        soma += r.matAnel1[k][1];
         ++n;
     }
-    double coef[3] = {0, 0, 0};
+    if (n == 0) return;
+    double central = soma / n;
     bool ajustado = n >= kMeridianos / 2;
     for (int c = 0; ajustado && c < 3; ++c) {
         int piv = c;
@@ -103,13 +117,11 @@ void PotenciaNoVertice(Resultado &r)
             for (int j = c; j < 4; ++j) m[i][j] -= f * m[c][j];
         }
     }
-    if (ajustado)
-        for (int i = 0; i < 3; ++i) coef[i] = m[i][3] / m[i][i];
+    if (ajustado) central = m[0][3] / m[0][0];
     for (int k = 0; k < kMeridianos; ++k) {
         if (r.matAng[k] < 1) continue;
-        const double t = 2 * (k + 1) * std::numbers::pi / 180.0;
         r.matAnel2[k][0] = 0;
-        r.matAnel1[k][0] = ajustado ? coef[0] + coef[1] * std::cos(t) + coef[2] * std::sin(t) : r.matAnel1[k][1];
+        r.matAnel1[k][0] = central;
     }
 }
 
@@ -124,8 +136,9 @@ std::optional<double> InterpretaRaio(const std::string &texto)
 
 std::optional<Coeficientes> LeCoeficientes(const std::filesystem::path &arquivo)
 {
-    std::ifstream f(arquivo, std::ios::binary);
-    if (!f) return std::nullopt;
+    auto texto = Texto(arquivo);
+    if (!texto) return std::nullopt;
+    auto &f = *texto;
     std::vector<double> v;
     std::string linha;
     while (std::getline(f, linha) && v.size() < 2 * kLinhasCalibracao) {

@@ -96,6 +96,22 @@ TEST(Bmp, RecusaFluxosDanificados)
     auto cabecalho = bom;
     Poe32(cabecalho, 14, 0xffffff00u);
     casos.push_back({"cabeçalho enorme", cabecalho});
+    // Pixel data offset 0, as a broken writer left it: read, the picture
+    // would start with the headers and sit 18 px off.
+    for (std::uint32_t dentro : {0u, 14u, 53u}) {
+        auto sobreposto = bom;
+        Poe32(sobreposto, 10, dentro);
+        casos.push_back({"pixels dentro dos cabeçalhos", sobreposto});
+    }
+    auto paleta = Bmp8(Degrade(640, 480));
+    Poe32(paleta, 10, 54 + 512);
+    casos.push_back({"pixels dentro da paleta", paleta});
+    auto declarado = bom;
+    Poe32(declarado, 2, static_cast<std::uint32_t>(bom.size() + 1));
+    casos.push_back({"tamanho declarado além do arquivo", declarado});
+    auto tamanhoImagem = bom;
+    Poe32(tamanhoImagem, 34, 1000);
+    casos.push_back({"tamanho da imagem menor que as linhas", tamanhoImagem});
     for (const auto &c : casos) {
         std::string motivo;
         EXPECT_FALSE(DecodificaBmp(c.bytes.data(), c.bytes.size(), &motivo)) << c.nome;

@@ -1,10 +1,10 @@
 #include "Operacoes.h"
 
+#include "ArquivoRegular.h"
 #include "Coeficientes.h"
 #include "vkfluxo.hpp"
 
 #include <fstream>
-#include <iterator>
 
 namespace vk::ferramenta {
 
@@ -15,11 +15,9 @@ bool GravaArquivo(const std::filesystem::path &arquivo, const void *dados, size_
     return static_cast<bool>(f);
 }
 
-std::optional<Bytes> LeArquivo(const std::filesystem::path &arquivo)
+std::optional<Bytes> LeArquivo(const std::filesystem::path &arquivo, std::string *motivo)
 {
-    std::ifstream f(arquivo, std::ios::binary);
-    if (!f) return std::nullopt;
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    return vk::instrumento::LeArquivoRegular(arquivo, vk::instrumento::kTamanhoMaximoImagem, motivo);
 }
 
 std::optional<std::string> Renderiza(Captura &captura, const std::string &superficie, std::uint32_t semente,

@@ -41,6 +41,8 @@ std::optional<std::string> Calibra(Captura &captura, Processamento &processament
                                    const std::filesystem::path &pastaDados, double fator);
 
 bool GravaArquivo(const std::filesystem::path &arquivo, const void *dados, size_t n);
-std::optional<Bytes> LeArquivo(const std::filesystem::path &arquivo);
+// A picture file: a regular file no larger than a capture can be; the
+// reason in `motivo` otherwise.
+std::optional<Bytes> LeArquivo(const std::filesystem::path &arquivo, std::string *motivo = nullptr);
 
 }  // namespace vk::ferramenta

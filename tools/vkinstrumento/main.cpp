@@ -4,16 +4,21 @@
 #include "Json.h"
 #include "Modulos.h"
 #include "Operacoes.h"
+#include "Processamento.h"
 
 #include <QColor>
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <numbers>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +35,35 @@ const char *const kUso =
     "  vkinstrumento esfera IMAGEM.bmp --raio 7,73 [--fator F]\n"
     "  vkinstrumento calibra DIR [--fator F]\n"
     "  vkinstrumento demo --dados DIR --exemplos DIR --exames DIR [--fator F]\n"
+    "  vkinstrumento --help\n"
     "opções comuns: --captura ARQ.so --processamento ARQ.so\n";
+
+// Exit codes: a command used wrongly, and input that could not be used.
+constexpr int kErroUso = 2;
+constexpr int kErroEntrada = 1;
+
+// The correction factor, mm per frontal-image pixel: the instrument's own is
+// 0.024; a value outside this range is a typing error.
+constexpr double kFatorMinimo = 0.001;
+constexpr double kFatorMaximo = 1.0;
+
+// Options that take a value, and the ones that stand alone.
+const std::set<std::string> kOpcoesComValor = {"--superficie", "--lateral", "--semente", "--out", "--fator",
+                                               "--dados", "--desenho", "--raio", "--exemplos", "--exames",
+                                               "--captura", "--processamento"};
+const std::set<std::string> kOpcoesSimples = {"--json"};
+
+// A name or value typed by someone, fit to print: control characters
+// (a newline, an escape sequence) become '?'.
+std::string Visivel(const std::string &texto)
+{
+    std::string s = texto;
+    for (char &c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return s;
+}
+
+std::string Citado(const std::string &texto) { return "\"" + Visivel(texto) + "\""; }
 
 struct Argumentos {
     std::vector<std::string> posicionais;
@@ -43,34 +76,65 @@ struct Argumentos {
     }
 };
 
-bool Interpreta(int argc, char **argv, Argumentos &a)
+// An error message, or nothing.
+std::optional<std::string> Interpreta(int argc, char **argv, Argumentos &a)
 {
     for (int i = 2; i < argc; ++i) {
         const std::string s = argv[i];
-        if (s == "--json") {
+        if (kOpcoesSimples.count(s)) {
             a.opcoes[s] = "1";
-        } else if (s.rfind("--", 0) == 0) {
-            if (i + 1 >= argc) return false;
+        } else if (kOpcoesComValor.count(s)) {
+            if (i + 1 >= argc) return "falta o valor de " + s;
             a.opcoes[s] = argv[++i];
+        } else if (s.rfind("--", 0) == 0) {
+            return "opção desconhecida: " + Citado(s);
         } else {
             a.posicionais.push_back(s);
         }
     }
-    return true;
+    return std::nullopt;
 }
 
-int Falha(const std::string &mensagem)
+int Falha(const std::string &mensagem, int codigo = kErroEntrada)
 {
     std::fprintf(stderr, "vkinstrumento: %s\n", mensagem.c_str());
-    return 1;
+    return codigo;
 }
 
-double Fator(const Argumentos &a)
+int ErroDeUso(const std::string &mensagem)
 {
-    std::string f = a.valor("--fator", VK_FATOR_CORRECAO_PADRAO);
-    for (char &c : f)
-        if (c == ',') c = '.';
-    return std::atof(f.c_str());
+    std::fprintf(stderr, "vkinstrumento: %s\n%s", mensagem.c_str(), kUso);
+    return kErroUso;
+}
+
+// A number typed on the command line: the whole text, "." or ",".
+std::optional<double> Numero(std::string texto)
+{
+    std::replace(texto.begin(), texto.end(), ',', '.');
+    double v = 0;
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), v);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<std::string> Fator(const Argumentos &a, double &fator)
+{
+    const std::string texto = a.valor("--fator", VK_FATOR_CORRECAO_PADRAO);
+    const auto v = Numero(texto);
+    if (!v || *v < kFatorMinimo || *v > kFatorMaximo)
+        return "valor inválido para --fator: " + Citado(texto) + " (esperado um número de 0,001 a 1, em mm por pixel)";
+    fator = *v;
+    return std::nullopt;
+}
+
+std::optional<std::string> Semente(const Argumentos &a, std::uint32_t &semente)
+{
+    const std::string texto = a.valor("--semente", "1");
+    const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), semente);
+    if (texto.empty() || erro != std::errc() || fim != texto.data() + texto.size())
+        return "valor inválido para --semente: " + Citado(texto) + " (esperado um inteiro de 0 a 4294967295)";
+    return std::nullopt;
 }
 
 std::string Matriz(const TMatrizAngAnel &m)
@@ -122,49 +186,63 @@ bool Desenha(const Bytes &bmp, const Aneis &a, const std::string &arquivo)
     return img.save(QString::fromStdString(arquivo), "PNG");
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+int Executa(int argc, char **argv)
 {
-    if (argc < 2) return Falha(kUso);
+    if (argc < 2) return ErroDeUso("falta o comando");
     const std::string comando = argv[1];
+    if (comando == "--help" || comando == "-h") {
+        std::fputs(kUso, stdout);
+        return 0;
+    }
     Argumentos a;
-    if (!Interpreta(argc, argv, a)) return Falha(kUso);
+    if (auto erro = Interpreta(argc, argv, a)) return ErroDeUso(*erro);
     const std::string caminhoCaptura = a.valor("--captura", VK_MODULO_CAPTURA_PADRAO);
     const std::string caminhoProcessamento = a.valor("--processamento", VK_MODULO_PROCESSAMENTO_PADRAO);
-    const double fator = Fator(a);
+    double fator = 0;
+    if (auto erro = Fator(a, fator)) return ErroDeUso(*erro);
 
     if (comando == "render") {
-        if (!a.tem("--superficie") || !a.tem("--out")) return Falha(kUso);
+        if (!a.tem("--superficie") || !a.tem("--out")) return ErroDeUso("render precisa de --superficie e --out");
+        std::uint32_t semente = 1;
+        if (auto erro = Semente(a, semente)) return ErroDeUso(*erro);
         Captura captura(caminhoCaptura);
         Bytes frontal, lateral;
-        if (auto falha = Renderiza(captura, a.valor("--superficie"),
-                                   static_cast<std::uint32_t>(std::atol(a.valor("--semente", "1").c_str())), frontal,
-                                   &lateral))
-            return Falha(*falha);
-        if (!GravaArquivo(a.valor("--out"), frontal.data(), frontal.size())) return Falha("não foi possível gravar");
+        if (auto falha = Renderiza(captura, a.valor("--superficie"), semente, frontal, &lateral))
+            return Falha(Visivel(*falha));
+        if (!GravaArquivo(a.valor("--out"), frontal.data(), frontal.size()))
+            return Falha("não foi possível gravar " + Citado(a.valor("--out")));
         if (a.tem("--lateral") && !GravaArquivo(a.valor("--lateral"), lateral.data(), lateral.size()))
-            return Falha("não foi possível gravar a imagem lateral");
+            return Falha("não foi possível gravar a imagem lateral " + Citado(a.valor("--lateral")));
         return 0;
     }
     if (comando == "processa" || comando == "esfera") {
-        if (a.posicionais.size() != 1) return Falha(kUso);
-        const auto imagem = LeArquivo(a.posicionais[0]);
-        if (!imagem) return Falha("não foi possível ler " + a.posicionais[0]);
+        if (a.posicionais.size() != 1) return ErroDeUso(comando + " precisa de uma imagem");
+        if (comando == "esfera") {
+            if (!a.tem("--raio")) return ErroDeUso("esfera precisa de --raio");
+            if (!vk::instrumento::InterpretaRaio(a.valor("--raio")))
+                return ErroDeUso("valor inválido para --raio: " + Citado(a.valor("--raio")) +
+                                 " (esperado um raio de 5 a 14 mm, como 7,73)");
+        }
+        std::string motivo;
+        const auto imagem = LeArquivo(a.posicionais[0], &motivo);
+        if (!imagem) return Falha("não foi possível ler " + Citado(a.posicionais[0]) + ": " + motivo);
+        // The module only says no; the reader says why.
+        if (!vk::instrumento::ImagemDeBmp(*imagem, &motivo))
+            return Falha("a imagem " + Citado(a.posicionais[0]) + " não pode ser usada: " + motivo);
         if (a.tem("--dados")) setenv("VK_DADOS_INSTRUMENTO", a.valor("--dados").c_str(), 1);
         Processamento processamento(caminhoProcessamento);
-        if (!processamento.pronto()) return Falha("módulo de processamento indisponível: " + processamento.biblioteca.erro());
+        if (!processamento.pronto())
+            return Falha("módulo de processamento indisponível: " + Visivel(processamento.biblioteca.erro()));
         if (comando == "esfera") {
-            if (!a.tem("--raio")) return Falha(kUso);
             const auto texto = ProcessaEsfera(processamento, *imagem, a.valor("--raio"), fator);
-            if (!texto) return Falha("a esfera não foi processada");
+            if (!texto) return Falha("a esfera não foi processada: " + Citado(a.posicionais[0]));
             std::fputs(texto->c_str(), stdout);
             return 0;
         }
         const auto aneis = Processa(processamento, *imagem, fator);
-        if (!aneis) return Falha("a imagem não foi processada");
+        if (!aneis) return Falha("a imagem não foi processada: " + Citado(a.posicionais[0]));
         if (a.tem("--desenho") && !Desenha(*imagem, *aneis, a.valor("--desenho")))
-            return Falha("não foi possível desenhar " + a.valor("--desenho"));
+            return Falha("não foi possível desenhar " + Citado(a.valor("--desenho")));
         if (a.tem("--json")) {
             ImprimeJson(*aneis);
         } else {
@@ -175,20 +253,35 @@ int main(int argc, char **argv)
         return 0;
     }
     if (comando == "calibra") {
-        if (a.posicionais.size() != 1) return Falha(kUso);
+        if (a.posicionais.size() != 1) return ErroDeUso("calibra precisa de uma pasta de dados");
         Captura captura(caminhoCaptura);
         Processamento processamento(caminhoProcessamento);
-        if (auto falha = Calibra(captura, processamento, a.posicionais[0], fator)) return Falha(*falha);
+        if (auto falha = Calibra(captura, processamento, a.posicionais[0], fator)) return Falha(Visivel(*falha));
         return 0;
     }
     if (comando == "demo") {
-        if (!a.tem("--dados") || !a.tem("--exemplos") || !a.tem("--exames")) return Falha(kUso);
+        if (!a.tem("--dados") || !a.tem("--exemplos") || !a.tem("--exames"))
+            return ErroDeUso("demo precisa de --dados, --exemplos e --exames");
         Captura captura(caminhoCaptura);
         Processamento processamento(caminhoProcessamento);
         if (auto falha = GeraDemo(captura, processamento, {a.valor("--dados"), a.valor("--exemplos"), a.valor("--exames")},
                                   fator))
-            return Falha(*falha);
+            return Falha(Visivel(*falha));
         return 0;
     }
-    return Falha(kUso);
+    return ErroDeUso("comando desconhecido: " + Citado(comando));
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    // Whatever a library throws ends in a message, not an abort.
+    try {
+        return Executa(argc, argv);
+    } catch (const std::exception &e) {
+        return Falha(std::string("erro inesperado: ") + Visivel(e.what()));
+    } catch (...) {
+        return Falha("erro inesperado");
+    }
 }

@@ -1,0 +1,257 @@
+#include "ConsolidacaoAneis.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace vk::instrumento {
+
+namespace {
+
+// The innermost rings span few pixels per degree: pixel noise would read as
+// detail that a ring that small cannot resolve. A ring inside this radius
+// keeps only the harmonics its circumference carries, about one order per
+// kPixelsPorOrdem pixels of radius.
+constexpr double kRaioHarmonicos = 80.0;  // px
+constexpr double kPixelsPorOrdem = 8.0;
+constexpr int kOrdemMinima = 2;  // the astigmatism's cos 2t, sin 2t at least
+constexpr int kOrdemMaxima = 24;
+// A ring missing on more meridians than this is smoothed by the short
+// average instead: a long gap leaves the harmonics free to swing in it.
+constexpr int kLacunaHarmonicos = 30;
+constexpr int kVizinhosMedia = 2;  // meridians either side, at least
+constexpr int kVizinhosMediaMaximo = 20;
+constexpr double kArcoMedia = 5.0;  // px of arc either side
+
+// A ring point further than this from its ring's smooth course is not that
+// ring. The course's own scatter sets the bound (robust deviations of the
+// whole ring), never below a floor that pixel noise does not reach.
+constexpr double kResiduoMinimo = 0.5;  // px
+constexpr double kDesviosRobustos = 4.0;
+constexpr double kMadParaDesvio = 1.4826;  // median absolute deviation to sigma, normal noise
+constexpr int kIteracoesRobustas = 3;
+
+// Harmonics stand for a ring when they leave no more than this times the
+// short average's residue, plus a floor for rings with almost none.
+constexpr double kFolgaHarmonicos = 1.5;
+constexpr double kResiduoHarmonicosMinimo = 0.02;  // px
+
+// Checks on the whole picture. Measured on clean and noisy renderings of
+// spheres, torics, conicoids and keratoconus these stay well inside.
+constexpr double kDispersaoMaxima = 0.35;         // px, a ring about its neighbours
+constexpr double kDescentroRelativoMaximo = 0.2;  // innermost ring's centre off the detected one, of its radius
+constexpr double kRazaoEspacamentoMaxima = 1.4; // between neighbouring ring gaps on one meridian
+constexpr double kFracaoIncoerenteMaxima = 0.05;  // of the meridians, before the picture is refused
+
+double Angulo(int meridiano) { return (meridiano + 1) * std::numbers::pi / 180.0; }
+
+double Mediana(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    const auto meio = v.begin() + v.size() / 2;
+    std::nth_element(v.begin(), meio, v.end());
+    return *meio;
+}
+
+using PorMeridiano = std::array<double, kMeridianos>;
+
+// r(t) = c0 + sum over k of (c[2k-1] cos kt + c[2k] sin kt).
+double Harmonicos(const std::vector<double> &c, int meridiano)
+{
+    const double t = Angulo(meridiano);
+    double v = c[0];
+    for (size_t k = 1; 2 * k < c.size(); ++k) v += c[2 * k - 1] * std::cos(k * t) + c[2 * k] * std::sin(k * t);
+    return v;
+}
+
+// Least squares over the meridians given: missing meridians are simply not
+// equations (a plain Fourier sum would read them as zeros and ring).
+std::optional<std::vector<double>> AjustaHarmonicos(const std::vector<int> &meridianos, const std::vector<double> &r,
+                                                    int ordem)
+{
+    const int n = static_cast<int>(meridianos.size()), colunas = 2 * ordem + 1;
+    if (n < 2 * colunas) return std::nullopt;
+    cv::Mat a(n, colunas, CV_64F), b(n, 1, CV_64F), x;
+    for (int i = 0; i < n; ++i) {
+        double *linha = a.ptr<double>(i);
+        const double t = Angulo(meridianos[i]);
+        linha[0] = 1;
+        for (int k = 1; k <= ordem; ++k) linha[2 * k - 1] = std::cos(k * t), linha[2 * k] = std::sin(k * t);
+        b.at<double>(i) = r[i];
+    }
+    if (!cv::solve(a, b, x, cv::DECOMP_QR)) return std::nullopt;
+    return std::vector<double>(x.begin<double>(), x.end<double>());
+}
+
+struct Curso {
+    PorMeridiano valor;
+    std::vector<double> harmonicos;  // empty for the short average
+};
+
+// The harmonics fitted again without the points that stray from them.
+std::optional<Curso> CursoHarmonico(const std::vector<int> &meridianos, const std::vector<double> &r, int ordem)
+{
+    std::vector<int> dentro = meridianos;
+    std::vector<double> rDentro = r;
+    std::vector<double> coeficientes;
+    for (int volta = 0; volta < kIteracoesRobustas; ++volta) {
+        auto c = AjustaHarmonicos(dentro, rDentro, ordem);
+        if (!c) return std::nullopt;
+        coeficientes = std::move(*c);
+        std::vector<double> residuos(r.size());
+        for (size_t i = 0; i < r.size(); ++i) residuos[i] = std::abs(r[i] - Harmonicos(coeficientes, meridianos[i]));
+        const double limite = std::max(kResiduoMinimo, kDesviosRobustos * kMadParaDesvio * Mediana(residuos));
+        const size_t antes = dentro.size();
+        dentro.clear();
+        rDentro.clear();
+        for (size_t i = 0; i < r.size(); ++i)
+            if (residuos[i] <= limite) dentro.push_back(meridianos[i]), rDentro.push_back(r[i]);
+        if (dentro.size() == antes) break;
+    }
+    Curso curso{};
+    curso.valor.fill(std::numeric_limits<double>::quiet_NaN());
+    for (int m : meridianos) curso.valor[m] = Harmonicos(coeficientes, m);
+    curso.harmonicos = std::move(coeficientes);
+    return curso;
+}
+
+// The short average: the ring's points over a fixed length of arc (at
+// least +-kVizinhosMedia meridians), so that the innermost rings, whose
+// neighbouring meridians see almost the same pixels, are averaged over as
+// much picture as the outer ones.
+Curso CursoMedio(const Deteccao &bruto, const std::array<int, kMeridianos> &ultimo, int j, double raio)
+{
+    const double arcoPorMeridiano = raio * std::numbers::pi / 180.0;
+    const int vizinhos = std::clamp(static_cast<int>(std::ceil(kArcoMedia / arcoPorMeridiano)), kVizinhosMedia,
+                                    kVizinhosMediaMaximo);
+    Curso curso{};
+    curso.valor.fill(std::numeric_limits<double>::quiet_NaN());
+    for (int m = 0; m < kMeridianos; ++m) {
+        if (ultimo[m] < j) continue;
+        double soma = 0;
+        int n = 0;
+        for (int k = -vizinhos; k <= vizinhos; ++k) {
+            const int mm = (m + k + kMeridianos) % kMeridianos;
+            if (ultimo[mm] >= j) soma += bruto.distancia[mm][j], ++n;
+        }
+        curso.valor[m] = soma / n;
+    }
+    return curso;
+}
+
+bool Falha(std::string *motivo, const char *texto)
+{
+    if (motivo) *motivo = texto;
+    return false;
+}
+
+// Scatter of a ring's points about the mean of their neighbours on the
+// meridians either side: noise and stray points, not the cornea's shape,
+// which is smooth at that scale.
+double DispersaoLocal(const Deteccao &bruto, const std::array<int, kMeridianos> &ultimo, int j)
+{
+    double soma = 0;
+    int n = 0;
+    for (int m = 0; m < kMeridianos; ++m) {
+        if (ultimo[m] < j) continue;
+        double vizinhos = 0;
+        int k = 0;
+        for (int passo = -kVizinhosMedia; passo <= kVizinhosMedia; ++passo) {
+            const int mm = (m + passo + kMeridianos) % kMeridianos;
+            if (passo != 0 && ultimo[mm] >= j) vizinhos += bruto.distancia[mm][j], ++k;
+        }
+        if (k == 0) continue;
+        const double r = bruto.distancia[m][j] - vizinhos / k;
+        soma += r * r;
+        ++n;
+    }
+    return n > 0 ? std::sqrt(soma / n) : 0.0;
+}
+
+double Rms(const Deteccao &bruto, const std::array<int, kMeridianos> &ultimo, int j, const Curso &curso)
+{
+    double soma = 0;
+    int n = 0;
+    for (int m = 0; m < kMeridianos; ++m) {
+        if (ultimo[m] < j) continue;
+        const double r = bruto.distancia[m][j] - curso.valor[m];
+        soma += r * r;
+        ++n;
+    }
+    return n > 0 ? std::sqrt(soma / n) : 0.0;
+}
+
+}  // namespace
+
+bool ConsolidaAneis(Deteccao &d, std::string *motivo)
+{
+    const Deteccao bruto = d;
+    for (int j = 0; j < kPontosAnel; ++j) {
+        std::vector<int> meridianos;
+        std::vector<double> r;
+        for (int m = 0; m < kMeridianos; ++m)
+            if (d.ultimo[m] >= j) meridianos.push_back(m), r.push_back(bruto.distancia[m][j]);
+        if (meridianos.empty()) continue;
+        double media = 0;
+        for (double v : r) media += v;
+        media /= static_cast<double>(r.size());
+
+        const double dispersao = DispersaoLocal(bruto, d.ultimo, j);
+        if (dispersao > kDispersaoMaxima)
+            return Falha(motivo, "os anéis não seguem um curso contínuo entre meridianos vizinhos");
+
+        Curso curso = CursoMedio(bruto, d.ultimo, j, media);
+        const int ordem = std::clamp(static_cast<int>(media / kPixelsPorOrdem), kOrdemMinima, kOrdemMaxima);
+        if (media < kRaioHarmonicos && static_cast<int>(meridianos.size()) >= kMeridianos - kLacunaHarmonicos) {
+            // The harmonics stand for the ring only where they follow its
+            // points as closely as the short average does: a ring with
+            // finer detail (a small cone) keeps the average.
+            auto harmonico = CursoHarmonico(meridianos, r, ordem);
+            const double residuo = harmonico ? Rms(bruto, d.ultimo, j, *harmonico) : 1e9;
+            const double residuoMedia = Rms(bruto, d.ultimo, j, curso);
+            if (residuo <= kFolgaHarmonicos * residuoMedia + kResiduoHarmonicosMinimo) curso = std::move(*harmonico);
+        }
+
+        // The innermost ring is centred near the vertex reflex, where the
+        // detection put the centre; a large first harmonic means it did not.
+        if (j == 0) {
+            std::vector<int> usados;
+            std::vector<double> valores;
+            for (int m : meridianos) usados.push_back(m), valores.push_back(curso.valor[m]);
+            const auto primeiro = AjustaHarmonicos(usados, valores, 1);
+            const double descentro = primeiro ? std::hypot((*primeiro)[1], (*primeiro)[2]) : 1e9;
+            if (descentro > kDescentroRelativoMaximo * media)
+                return Falha(motivo, "o centro detectado não é o centro dos anéis");
+        }
+        for (int m : meridianos) d.distancia[m][j] = curso.valor[m];
+    }
+
+    // Along a meridian the gap between rings changes slowly (it follows the
+    // curvature); a gap that jumps means a ring was skipped or doubled.
+    int saltos = 0;
+    for (int m = 0; m < kMeridianos; ++m) {
+        for (int j = 2; j <= d.ultimo[m]; ++j) {
+            const double antes = d.distancia[m][j - 1] - d.distancia[m][j - 2];
+            const double agora = d.distancia[m][j] - d.distancia[m][j - 1];
+            const double razao = antes > 0 && agora > 0 ? std::max(agora / antes, antes / agora) : 1e9;
+            if (razao > kRazaoEspacamentoMaxima) {
+                d.ultimo[m] = j - 1;
+                ++saltos;
+                break;
+            }
+        }
+    }
+    if (saltos > kFracaoIncoerenteMaxima * kMeridianos) return Falha(motivo, "espaçamento irregular entre os anéis");
+
+    for (int m = 0; m < kMeridianos; ++m)
+        for (int j = d.ultimo[m] + 1; j < kPontosAnel; ++j) d.distancia[m][j] = 0;
+    return true;
+}
+
+}  // namespace vk::instrumento
