@@ -4,6 +4,7 @@
 #include "Arquivos.h"
 #include "Numeros.h"
 #include "vkfluxo.hpp"
+#include "vkplausibilidade.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -266,6 +267,17 @@ std::optional<ErroExame> LeCorpoExame(const LinhasExame &linhas, TExame &exame, 
     for (int r = 0; r < VK_MERIDIANOS; ++r)
         if (!inteiro(posicao + r, "um inteiro por meridiano", lido.MatAng[r])) return falha;
 
+    // A ring power no cornea can have is not a measurement: the map modules
+    // refuse to compute such an exam, and the reader refuses to open it.
+    if (const auto ponto = PrimeiraPotenciaImplausivel(lido.MatAnel1, lido.MatAng)) {
+        char potencia[32];
+        std::snprintf(potencia, sizeof potencia, "%g", lido.MatAnel1[ponto->linha][ponto->ponto]);
+        return erro(arquivo, kPrimeiraLinhaAnel1 + ponto->linha + 1,
+                    "o valor " + std::to_string(ponto->ponto + 1) + " (" + potencia +
+                        " D) não é uma potência de córnea: uma potência de anel fica entre -" +
+                        std::to_string(static_cast<int>(kPotenciaAnelMaxima)) + " e " +
+                        std::to_string(static_cast<int>(kPotenciaAnelMaxima)) + " D");
+    }
     lido.Cabecalho = exame.Cabecalho;
     for (int i = 0; i < kLinhasCabecalho && i < total; ++i) lido.Cabecalho[static_cast<size_t>(i)] = linhas[static_cast<size_t>(i)];
     exame = lido;

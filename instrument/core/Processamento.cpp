@@ -1,7 +1,9 @@
 #include "Processamento.h"
 
-#include "ArquivoRegular.h"
+#include "ArquivoIni.h"
+#include "Arquivos.h"
 #include "ModeloFisico.h"
+#include "Numeros.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,27 +11,10 @@
 #include <cstdlib>
 #include <numbers>
 #include <sstream>
-#include <cctype>
-#include <charconv>
 
 namespace vk::instrumento {
 
 namespace {
-
-std::optional<double> Numero(std::string texto)
-{
-    while (!texto.empty() && std::isspace(static_cast<unsigned char>(texto.back()))) texto.pop_back();
-    size_t i = 0;
-    while (i < texto.size() && std::isspace(static_cast<unsigned char>(texto[i]))) ++i;
-    texto.erase(0, i);
-    if (texto.empty()) return std::nullopt;
-    std::replace(texto.begin(), texto.end(), ',', '.');
-    double v = 0;
-    const char *inicio = texto.data() + (texto.front() == '+' ? 1 : 0);
-    const auto [fim, erro] = std::from_chars(inicio, texto.data() + texto.size(), v);
-    if (erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 // The files speak "." whatever the process locale says.
 std::string Ponto(std::string s)
@@ -46,35 +31,24 @@ std::string Apara(const std::string &s)
     return s.substr(a, b - a + 1);
 }
 
-// A settings or calibration text, read only from a regular file of
-// reasonable size (the path comes from the environment or the INI).
+std::optional<double> Numero(const std::string &texto) { return LeReal(Apara(texto), Separador::PontoOuVirgula); }
+
+// A calibration text, read only from a regular file of reasonable size (the
+// path comes from the environment or the settings).
 std::optional<std::istringstream> Texto(const std::filesystem::path &arquivo)
 {
-    const auto bytes = LeArquivoRegular(arquivo, kTamanhoMaximoTexto);
-    if (!bytes) return std::nullopt;
-    return std::istringstream(std::string(bytes->begin(), bytes->end()));
+    std::string bytes;
+    if (LeArquivo(arquivo, kLimiteArquivoTexto, bytes)) return std::nullopt;
+    return std::istringstream(bytes);
 }
 
+// The instrument data folder as the program's settings name it, read with
+// the program's own settings reader.
 std::optional<std::filesystem::path> DircDoIni(const std::filesystem::path &ini)
 {
-    auto texto = Texto(ini);
-    if (!texto) return std::nullopt;
-    auto &f = *texto;
-    std::string linha, secao;
-    while (std::getline(f, linha)) {
-        linha = Apara(linha);
-        if (linha.size() >= 2 && linha.front() == '[' && linha.back() == ']') {
-            secao = linha.substr(1, linha.size() - 2);
-            continue;
-        }
-        const auto igual = linha.find('=');
-        if (igual == std::string::npos || secao != "DIRETORIOS") continue;
-        if (Apara(linha.substr(0, igual)) == "DIRCT") {
-            const std::string valor = Apara(linha.substr(igual + 1));
-            if (!valor.empty()) return std::filesystem::path(valor);
-        }
-    }
-    return std::nullopt;
+    const auto valor = ArquivoIni(ini).le("DIRETORIOS", "DIRCT");
+    if (!valor || valor->empty()) return std::nullopt;
+    return std::filesystem::path(*valor);
 }
 
 // The vertex has no ring of its own, and point 0 of every meridian is the

@@ -4,7 +4,7 @@
 #include "Curvatura.h"
 #include "Escalas.h"
 #include "Indices.h"
-#include "Plausibilidade.h"
+#include "vkplausibilidade.hpp"
 #include "Tangencial.h"
 
 #include <string>
@@ -17,7 +17,7 @@ std::optional<std::string> CalculaSessao(Sessao &sessao, const OpcoesCalculo &op
         return std::string("O exame não tem nenhum valor de anel: não é possível calcular o mapa.");
     // One absurd power would become the scale's centre and maximum and leave
     // nothing of the real values on the map.
-    if (const auto ponto = PrimeiraPotenciaImplausivel(sessao.MatAnel1, sessao.MatAng))
+    if (const auto ponto = vk::PrimeiraPotenciaImplausivel(sessao.MatAnel1, sessao.MatAng))
         return "O exame tem uma potência de anel implausível (meridiano " + std::to_string(ponto->linha + 1) +
                ", anel " + std::to_string(ponto->ponto) + "): não é possível calcular o mapa.";
 

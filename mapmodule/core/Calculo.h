@@ -21,7 +21,7 @@ struct OpcoesCalculo {
 // zones with their labels, the keratoconus indices (axial module) and the
 // central values. Returns the message to show when the exam cannot give a
 // map at all (no ring value anywhere, or a ring power outside the plausible
-// range of Plausibilidade.h); the session is then left without tables.
+// range of vkplausibilidade.hpp); the session is then left without tables.
 std::optional<std::string> CalculaSessao(Sessao &sessao, const OpcoesCalculo &opcoes = {});
 
 // The keratometry menu of the map window: simulated keratometry of the

@@ -280,6 +280,8 @@ TEST(ArquivoExame, EntradaMalformadaNomeiaArquivoELinha)
         {"pupila inválida", [](auto &l) { l[737] = "3.5"; }, 738, "pupila"},
         {"MatAng inválido", [](auto &l) { l[1098] = ""; }, 1099, "meridiano"},
         {"valor infinito", [](auto &l) { l[12].replace(0, 5, "inf  "); }, 13, "não é um número"},
+        {"potência implausível", [](auto &l) { l[11].replace(0, 5, "1e+26"); }, 12, "não é uma potência de córnea"},
+        {"potência -1000", [](auto &l) { l[14] = "-1000.00 " + l[14].substr(6); }, 15, "entre -1000 e 1000 D"},
     };
     PastaTemporaria pasta;
     for (const auto &c : casos) {

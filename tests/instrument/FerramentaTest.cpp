@@ -67,7 +67,7 @@ TEST(Ferramenta, ErrosDeUsoEDeEntradaDizemOQueEstavaErrado)
         {{"processa", pasta.path()}, 1, "é uma pasta"},
         {{"esfera", pasta.path(), "--raio", "7,73"}, 1, "é uma pasta"},
         {{"processa", "/dev/zero"}, 1, "não é um arquivo comum"},
-        {{"processa", pasta.filePath("nao.bmp")}, 1, "arquivo inexistente"},
+        {{"processa", pasta.filePath("nao.bmp")}, 1, "o arquivo não existe"},
         {{"processa", texto}, 1, "não pode ser usada: arquivo curto demais"},
         {{"processa", pequena}, 1, "não pode ser usada: a imagem não tem 640 x 480 pixels"},
         {{"render", "--superficie", "cubo:1", "--out", pasta.filePath("x.bmp")}, 1, "superfície recusada: cubo:1"},

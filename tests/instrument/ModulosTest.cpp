@@ -3,6 +3,7 @@
 #include "Cenas.h"
 #include "Exportacoes.h"
 #include "Imagem.h"
+#include "Modulo.h"
 
 #include "vkfluxo.hpp"
 #include "vkmodulo.h"
@@ -14,8 +15,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cmath>
 #include <functional>
@@ -33,18 +32,15 @@ using vk::instrumento::teste::Renderizada;
 
 namespace {
 
+// Opened through the program's own loader.
 class Modulo {
 public:
-    explicit Modulo(const char *caminho) : h_(dlopen(caminho, RTLD_NOW | RTLD_LOCAL)) {}
-    ~Modulo()
-    {
-        if (h_) dlclose(h_);
-    }
-    template <class F> F entrada(const char *nome) const { return h_ ? reinterpret_cast<F>(dlsym(h_, nome)) : nullptr; }
-    bool carregado() const { return h_ != nullptr; }
+    explicit Modulo(const char *caminho) : m_(vk::Modulo::Abre(caminho)) {}
+    template <class F> F entrada(const char *nome) const { return m_.Entrada<F>(nome); }
+    bool carregado() const { return static_cast<bool>(m_); }
 
 private:
-    void *h_;
+    vk::Modulo m_;
 };
 
 struct Saidas {
@@ -178,6 +174,7 @@ TEST_F(Modulos, OlhoViraMatrizesNaConvencaoDosMeridianos)
     EXPECT_GE(completos, 340);
     EXPECT_GT(s.anel1[89][6], s.anel1[269][6] + 1.0);
     EXPECT_LT(s.anel2[89][6], s.anel2[269][6]);
+    ASSERT_GE(s.ang[0], 5) << "meridian 1 must hold rings for the next check to mean anything";
     for (int j = 1; j <= s.ang[0]; ++j) EXPECT_GT(s.anel2[0][j], s.anel2[0][j - 1]);
     EXPECT_GT(s.pupila.Esquerda + s.pupila.Topo, 0);
 }
@@ -197,8 +194,10 @@ TEST_F(Modulos, CalibracaoDaPastaDeDadosCorrigeAPotencia)
         coef.close();
         ASSERT_EQ(Processa(processamento, bmp, corrigida), 1);
     }
-    for (int m = 0; m < 360; m += 17)
+    for (int m = 0; m < 360; m += 17) {
+        ASSERT_GE(fisica.ang[m], 5) << "meridian " << m + 1;
         for (int j = 0; j <= fisica.ang[m]; ++j) EXPECT_NEAR(corrigida.anel1[m][j] - fisica.anel1[m][j], 1.5, 1e-9);
+    }
 }
 
 TEST_F(Modulos, ProgramaIndicaAPastaDeDadosPeloIni)

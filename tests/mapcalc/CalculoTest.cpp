@@ -3,7 +3,7 @@
 #include "Curvatura.h"
 #include "Escalas.h"
 #include "ExameSintetico.h"
-#include "Plausibilidade.h"
+#include "vkplausibilidade.hpp"
 #include "Preparacao.h"
 #include "Tangencial.h"
 
@@ -227,7 +227,7 @@ TEST(CalculaSessao, EntradasArbitrariasNaoQuebramASessao)
             }
         }
         s->MatAng[0] = 16;  // keep the exam from being refused for want of rings
-        const bool plausivel = !PrimeiraPotenciaImplausivel(s->MatAnel1, s->MatAng);
+        const bool plausivel = !vk::PrimeiraPotenciaImplausivel(s->MatAnel1, s->MatAng);
         ASSERT_EQ(CalculaSessao(*s).has_value(), !plausivel);
         if (!plausivel) {
             // Refused as a whole; its stages, run directly, stay total.

@@ -1,6 +1,7 @@
 // The instrument modules loaded by path, as the program loads them.
 #pragma once
 
+#include "Modulo.h"
 #include "vkmodulo.h"
 
 #include <cstdint>
@@ -11,22 +12,20 @@ namespace vk::ferramenta {
 typedef int32_t (*TDigitalizarModelo)(const char *Superficie, VKFluxo *ImagemFrontal, VKFluxo *ImagemLateral,
                                       uint32_t Semente);
 
-// One shared library and its entries; unloaded when it goes away.
+// One shared library, opened through the program's loader, and its
+// entries; unloaded when it goes away.
 class Biblioteca {
 public:
     explicit Biblioteca(const std::string &caminho);
-    ~Biblioteca();
-    Biblioteca(const Biblioteca &) = delete;
-    Biblioteca &operator=(const Biblioteca &) = delete;
 
-    bool carregada() const { return handle_ != nullptr; }
+    bool carregada() const { return static_cast<bool>(modulo_); }
     const std::string &erro() const { return erro_; }
     template <class F> F entrada(const char *nome) const { return reinterpret_cast<F>(procura(nome)); }
 
 private:
     void *procura(const char *nome) const;
-    void *handle_ = nullptr;
     std::string erro_;
+    Modulo modulo_;
 };
 
 struct Captura {

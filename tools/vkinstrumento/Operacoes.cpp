@@ -1,23 +1,25 @@
 #include "Operacoes.h"
 
-#include "ArquivoRegular.h"
+#include "Arquivos.h"
 #include "Coeficientes.h"
 #include "vkfluxo.hpp"
 
-#include <fstream>
 
 namespace vk::ferramenta {
 
 bool GravaArquivo(const std::filesystem::path &arquivo, const void *dados, size_t n)
 {
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    f.write(static_cast<const char *>(dados), static_cast<std::streamsize>(n));
-    return static_cast<bool>(f);
+    return !SubstituiArquivo(arquivo, std::string_view(static_cast<const char *>(dados), n));
 }
 
 std::optional<Bytes> LeArquivo(const std::filesystem::path &arquivo, std::string *motivo)
 {
-    return vk::instrumento::LeArquivoRegular(arquivo, vk::instrumento::kTamanhoMaximoImagem, motivo);
+    std::string bytes;
+    if (auto falha = vk::LeArquivo(arquivo, kLimiteImagem, bytes)) {
+        if (motivo) *motivo = falha->motivo;
+        return std::nullopt;
+    }
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 std::optional<std::string> Renderiza(Captura &captura, const std::string &superficie, std::uint32_t semente,

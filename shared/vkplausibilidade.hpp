@@ -1,5 +1,6 @@
-// Which ring powers a map can be computed from. Header-only and plain C++,
-// so that the exam reader refuses the same exams the map module refuses.
+// Which ring powers are measurements: part of the contract, so that the
+// program's exam reader refuses the very exams a map module refuses to
+// compute. Header-only and plain C++.
 #pragma once
 
 #include "vkmodulo.h"
@@ -7,7 +8,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace vk::mapa {
+namespace vk {
 
 // Ring powers lie strictly between -kPotenciaAnelMaxima and
 // +kPotenciaAnelMaxima dioptres. Human corneas measure about 10 to 100 D
@@ -43,4 +44,4 @@ inline std::optional<PontoAnel> PrimeiraPotenciaImplausivel(const TMatrizAngAnel
     return std::nullopt;
 }
 
-}  // namespace vk::mapa
+}  // namespace vk
