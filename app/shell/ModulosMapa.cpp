@@ -1,6 +1,7 @@
 #include "ModulosMapa.h"
 
 #include "ArquivoIni.h"
+#include "Arquivos.h"
 #include "Numeros.h"
 
 #include <QColor>
@@ -111,9 +112,10 @@ bool AdicionaModulo(const fs::path &pasta, const std::string &nome, BarraMapas &
     botao.acao = info[1] == "1" ? AcaoMapa::UmExame : AcaoMapa::VariosExames;
 
     const fs::path bitmap = pasta / (nome.substr(0, nome.size() - kSufixoModulo.size()) + ".bmp");
-    std::error_code erro;
-    if (fs::is_regular_file(bitmap, erro)) {
-        if (auto icone = CortaIcone(QImage(QString::fromStdString(bitmap.string())))) {
+    std::string bytes;
+    if (!LeArquivo(bitmap, kLimiteImagem, bytes)) {
+        if (auto icone = CortaIcone(QImage::fromData(reinterpret_cast<const uchar *>(bytes.data()),
+                                                     static_cast<int>(bytes.size()), "BMP"))) {
             botao.indiceImagem = kIconesProprios + static_cast<int>(barra.icones.size());
             barra.icones.push_back(std::move(*icone));
         }
