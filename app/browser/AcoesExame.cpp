@@ -294,10 +294,13 @@ void TfrmExames::EditaExameClick()
     }
     const QString antigo = item->text();
     const int codigo = item->data(kPapelCodigo).toInt();
-    auto *edicao = new TfrmEdicao(antigo, this);
-    edicao->setAttribute(Qt::WA_DeleteOnClose);
-    if (edicao->exec() != QDialog::Accepted) return;
-    const QString novo = edicao->novoNome();
+    // The dialog exists only while the rename runs.
+    QString novo;
+    {
+        TfrmEdicao edicao(antigo, this);
+        if (edicao.exec() != QDialog::Accepted) return;
+        novo = edicao.novoNome();
+    }
     if (const auto problema = ProblemaNomeExame(novo)) {
         dialogos().mensagem(this, *problema, kAtencao, Icone::Informacao);
         return;
