@@ -11,6 +11,8 @@
 #include "Tela.h"
 #include "TfrmEdicao.h"
 #include "TfrmExames.h"
+#include "ModulosMapa.h"
+#include "Sequencias.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -382,6 +384,38 @@ TEST_F(NavegadorTest, PaginaDeExemplos)
     EXPECT_EQ(lista()->currentRow(), 2);
     controle<QTabWidget>("pcExames")->setCurrentIndex(0);
     EXPECT_TRUE(controle<QWidget>("tbExcluirExame")->isEnabled());
+}
+
+// The demo installation the build lays out, looked at without changing it:
+// the browser opens on its exams and shows the first exam with its preview.
+TEST(NavegadorDemo, AbreNaInstalacaoDeDemonstracao)
+{
+    const fs::path demo = fs::path(VK_AXIAL).parent_path().parent_path();
+    if (!fs::exists(demo / "VK7315.INI") || fs::is_empty(demo / "exames")) GTEST_SKIP() << "sem instalação de demonstração";
+    DialogosRoteiro dialogos;
+    ArmazemRegionalMemoria regional;
+    ServicoTelaMemoria tela;
+    ServicoBarraTarefasMemoria barra;
+    Programa programa(demo, ServicosPrograma{regional, tela, barra});
+    ASSERT_TRUE(programa.Inicia(nullptr));
+    QPointer<TfrmExames> janela = new TfrmExames(programa);
+    janela->MontaBarraMapas(ProcuraModulos(programa.configuracao().DirMapas, &LeInfoModulo));
+    ASSERT_TRUE(janela->Prepara());
+    janela->resize(1000, 700);
+    janela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.data()));
+    auto *arvore = janela->findChild<QTreeWidget *>(QStringLiteral("trwExplorar"));
+    ASSERT_GT(arvore->topLevelItemCount(), 0);
+    QTreeWidgetItem *paciente = arvore->topLevelItem(0);
+    ASSERT_GT(paciente->childCount(), 0);
+    janela->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    arvore->setCurrentItem(paciente->child(0));
+    QTest::mouseClick(arvore->viewport(), Qt::LeftButton, {}, arvore->visualItemRect(paciente->child(0)).center());
+    EXPECT_TRUE(janela->findChild<QWidget *>(QStringLiteral("pnlInfoExame"))->isVisible());
+    EXPECT_FALSE(janela->findChild<QLabel *>(QStringLiteral("lblOlhoExame"))->text().isEmpty());
+    fs::create_directories(VK_CAPTURAS);
+    janela->grab().save(QStringLiteral(VK_CAPTURAS "/navegador_demo.png"));
+    delete janela.data();
 }
 
 }  // namespace
