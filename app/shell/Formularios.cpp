@@ -1,5 +1,7 @@
 #include "Formularios.h"
 
+#include "TfrmExames.h"
+
 namespace vk {
 
 // Each subsystem's window is bound here as it arrives: the exam browser
@@ -8,6 +10,12 @@ namespace vk {
 FormulariosPrincipal FormulariosDoPrograma()
 {
     FormulariosPrincipal formularios;
+    formularios.criaNavegador = [](QWidget *pai, Programa &programa) -> QDialog * {
+        return new TfrmExames(programa, pai);
+    };
+    formularios.montaBarraMapas = [](QDialog *navegador, const BarraMapas &barra) {
+        if (auto *exames = qobject_cast<TfrmExames *>(navegador)) exames->MontaBarraMapas(barra);
+    };
     return formularios;
 }
 

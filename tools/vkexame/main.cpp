@@ -3,12 +3,14 @@
 //   vkexame encode PLAIN FILE  a scrambled exam file from plain lines
 //   vkexame check FILE         reads it as the program does; non-zero when incomplete
 //   vkexame json FILE          the decoded exam as JSON
+//   vkexame indice FOLDER [--json]  the browser's index of an exams folder
 // In plain lines a line break inside a line (diagnosis, observations) is
 // written \r or \n, and a backslash as \\.
 // encode writes only what the program's reader accepts, replaces the target
 // whole or not at all, and never creates a folder.
 #include "Arquivos.h"
 #include "Exame.h"
+#include "Indice.h"
 #include "Json.h"
 
 #include <iostream>
@@ -44,7 +46,7 @@ std::string desescapa(const std::string &linha)
     return s;
 }
 
-const char *const kUso = "uso: vkexame decode ARQUIVO | encode PLANO ARQUIVO | check ARQUIVO | json ARQUIVO\n";
+const char *const kUso = "uso: vkexame decode ARQUIVO | encode PLANO ARQUIVO | check ARQUIVO | json ARQUIVO | indice PASTA [--json]\n";
 
 int uso()
 {
@@ -142,5 +144,7 @@ int main(int argc, char **argv)
     if (comando == "encode" && argc == 4) return encode(argv[2], argv[3]);
     if (comando == "check" && argc == 3) return check(argv[2]);
     if (comando == "json" && argc == 3) return json(argv[2]);
+    if (comando == "indice" && argc == 3) return indice(argc, argv, argv[2], false);
+    if (comando == "indice" && argc == 4 && std::string(argv[3]) == "--json") return indice(argc, argv, argv[2], true);
     return uso();
 }

@@ -1,0 +1,157 @@
+// The browser's rules without a window: upper-casing and tree order, new
+// exam names, the notes' size, BLOCPAC, the examples tree, deleting a
+// patient folder, and the export file.
+#include "Exame.h"
+#include "Exportacao.h"
+#include "Pastas.h"
+#include "RegrasNavegador.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vk;
+namespace fs = std::filesystem;
+
+TEST(Regras, MaiusculasAcentosEOrdemDaArvore)
+{
+    EXPECT_EQ(MaiusculasAcentos(QStringLiteral("joão d'ávila ç ñ 1")), QStringLiteral("JOÃO D'ÁVILA Ç ñ 1"));
+    EXPECT_LT(ComparaNomesArvore(QStringLiteral("ana"), QStringLiteral("Bruno")), 0);
+    EXPECT_EQ(ComparaNomesArvore(QStringLiteral("ana"), QStringLiteral("ANA")), 0);
+    EXPECT_NE(ComparaNomesArvore(QStringLiteral("ã"), QStringLiteral("Ã")), 0);  // only ASCII is folded
+    EXPECT_TRUE(MesmoNomeArvore(QStringLiteral("Maria"), QStringLiteral("MARIA")));
+    EXPECT_EQ(ExtensaoExame(QStringLiteral("T")), kExtensaoTpx);
+    EXPECT_EQ(ExtensaoExame(QStringLiteral("O")), kExtensaoOrt);
+}
+
+TEST(Regras, NomeNovoDoExame)
+{
+    const struct {
+        QString nome;
+        bool aceito;
+    } casos[] = {
+        {QStringLiteral("OD_250808_143055"), true},
+        {QStringLiteral("Exame d'Ávila"), true},
+        {QStringLiteral(""), false},
+        {QStringLiteral("   "), false},
+        {QStringLiteral("../fora"), false},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("a..b"), false},
+        {QStringLiteral("sub/exame"), false},
+        {QStringLiteral("sub\\exame"), false},
+        {QStringLiteral("a:b"), false},
+        {QStringLiteral("a?b"), false},
+        {QStringLiteral(".oculto"), false},
+        {QStringLiteral("linha\nquebrada"), false},
+        {QString(252, QLatin1Char('x')), false},
+        {QString(251, QLatin1Char('x')), true},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(!ProblemaNomeExame(c.nome).has_value(), c.aceito) << c.nome.toStdString();
+}
+
+TEST(Regras, NotaParaNoLimiteContandoAQuebraComoDois)
+{
+    EXPECT_EQ(TamanhoNota(QStringLiteral("a\nb")), 4);
+    EXPECT_EQ(CortaNota(QString(300, QLatin1Char('x'))).size(), 255);
+    const QString comQuebra = QString(253, QLatin1Char('x')) + QStringLiteral("\nyz");
+    EXPECT_EQ(CortaNota(comQuebra), QString(253, QLatin1Char('x')) + QStringLiteral("\n"));
+    EXPECT_EQ(NotaDoArquivo(NotaParaArquivo(QStringLiteral("a\nb\n"))), QStringLiteral("a\nb\n"));
+    EXPECT_EQ(NotaParaArquivo(QStringLiteral("a\nb")), QStringLiteral("a\r\nb"));
+}
+
+TEST(Regras, BlocoPacEhUmInteiroObrigatorio)
+{
+    EXPECT_EQ(LeBlocoPac(std::string("50")).valor, 50);
+    EXPECT_EQ(LeBlocoPac(std::string("0")).valor, 0);
+    for (const auto &texto : {std::optional<std::string>{}, std::optional<std::string>{"5x"},
+                              std::optional<std::string>{""}, std::optional<std::string>{"-1"}}) {
+        const auto r = LeBlocoPac(texto);
+        EXPECT_FALSE(r.valor);
+        EXPECT_TRUE(r.erro.contains(QStringLiteral("não é um valor inteiro válido")));
+    }
+    EXPECT_TRUE(LeBlocoPac(std::nullopt).erro.startsWith(QStringLiteral("'nada'")));
+}
+
+TEST(Regras, ArvoreDeExemplosFixa)
+{
+    const auto &arvore = ArvoreExemplos();
+    ASSERT_EQ(arvore.size(), 3u);
+    EXPECT_EQ(arvore[0].nome, QStringLiteral("Ceratocone"));
+    EXPECT_EQ(arvore[0].subgrupos[1].first, QStringLiteral("Periférico"));
+    EXPECT_EQ(arvore[0].subgrupos[1].second.at(4), QStringLiteral("OS - Periférico05"));
+    EXPECT_EQ(arvore[2].subgrupos[0].second.at(0), QStringLiteral("OD - Normal01"));
+}
+
+// Deleting a patient folder removes links as links: what they point to,
+// outside the exams folder, stays.
+TEST(Regras, ApagaPastaNuncaSegueLinkParaFora)
+{
+    teste::PastaTemporaria raiz;
+    const fs::path exames = raiz.pasta / "exames", fora = raiz.pasta / "fora";
+    teste::escreve(fora / "importante.txt", "guardar");
+    teste::escreve(exames / "Paciente" / "nota.txt", "x");
+    fs::create_directory_symlink(fora, exames / "Paciente" / "atalho");
+    fs::create_directory_symlink(fora, exames / "Link");
+
+    EXPECT_TRUE(ApagaPasta(exames, QStringLiteral("Paciente")));
+    EXPECT_FALSE(fs::exists(exames / "Paciente"));
+    EXPECT_FALSE(fs::exists(exames / "Paciente_"));
+    EXPECT_TRUE(ApagaPasta(exames, QStringLiteral("Link")));  // the link goes, not its target
+    EXPECT_TRUE(fs::exists(fora / "importante.txt"));
+    EXPECT_FALSE(ApagaPasta(exames, QStringLiteral("..")));
+    EXPECT_FALSE(ApagaPasta(exames, QStringLiteral("../fora")));
+    EXPECT_TRUE(fs::exists(fora / "importante.txt"));
+}
+
+TEST(Exportacao, NomeChaveEArquivoRelido)
+{
+    EXPECT_EQ(NomeArquivoExportacao(QStringLiteral("/t/exame.exp")), QStringLiteral("/t/exame.exp"));
+    EXPECT_EQ(NomeArquivoExportacao(QStringLiteral("/t/exame")), QStringLiteral("/t/exame.exp"));
+    EXPECT_FALSE(LeChaveExportacao(std::nullopt));
+    EXPECT_FALSE(LeChaveExportacao(std::string("0")));
+    EXPECT_FALSE(LeChaveExportacao(std::string("13")));  // would turn CR into NUL
+    EXPECT_FALSE(LeChaveExportacao(std::string("32")));  // would turn a space into NUL
+    ASSERT_TRUE(LeChaveExportacao(std::string("27")));
+
+    teste::PastaTemporaria raiz;
+    const fs::path dados = raiz.pasta / "dados", exame = raiz.pasta / "Paciente" / "OD_1.tpx";
+    fs::create_directories(exame.parent_path());
+    TExame e;
+    e.Cabecalho = {"Paciente", "", "123", kOlhoDireito, "01/02/2024", "10:11:12", "Dra. Ana", "linha 1\r\nlinha 2", ""};
+    ASSERT_FALSE(GravaExame(exame, e));
+    for (int n = 1; n <= 4; ++n) teste::escreve(dados / "Calibração" / (std::to_string(n) + ".txt"), "4" + std::to_string(n) + ".5\r\n1\r\n");
+    teste::escreve(dados / "Calibração" / "Coef.txt", std::string(300, '7') + "\r\n0.5\r\n");
+
+    auto montada = MontaExportacao(exame, dados);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(montada));
+    auto linhas = std::get<std::vector<std::string>>(montada);
+    const unsigned char chave = *LeChaveExportacao(std::string("27"));
+    EmbaralhaExportacao(linhas, chave);
+    const fs::path saida = raiz.pasta / "saida.exp";
+    ASSERT_FALSE(GravaExportacao(saida, linhas));
+
+    std::string bytes;
+    {
+        std::ifstream f(saida, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    auto relidas = DivideLinhas(bytes);
+    EmbaralhaExportacao(relidas, chave);
+    ASSERT_EQ(relidas.size(), static_cast<size_t>(kLinhasExame) + 4 * 3 + 1 + 2);
+    EXPECT_EQ(relidas[0], "Paciente");
+    EXPECT_EQ(relidas[7], "linha 1\r\nlinha 2");  // the note's break stays inside its line
+    EXPECT_EQ(relidas[9], "#");
+    EXPECT_EQ(relidas[kLinhasExame], "#");
+    EXPECT_EQ(relidas[kLinhasExame + 1], "41.5");
+    EXPECT_EQ(relidas[relidas.size() - 2], std::string(255, '7'));  // cut to 255
+    EXPECT_EQ(relidas.back(), "0.5");
+
+    // A missing calibration file: an error naming it, nothing to write.
+    fs::remove(dados / "Calibração" / "3.txt");
+    const auto falta = MontaExportacao(exame, dados);
+    ASSERT_TRUE(std::holds_alternative<QString>(falta));
+    EXPECT_TRUE(std::get<QString>(falta).contains(QStringLiteral("3.txt")));
+}
+
+}  // namespace
