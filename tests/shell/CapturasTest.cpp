@@ -9,6 +9,7 @@
 #include "TfrmIniciando.h"
 #include "TfrmSobre.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QSet>
 #include <QTest>
@@ -77,8 +78,11 @@ TEST(Capturas, EveryWindowOfTheShellDrawsItself)
         {"botoes.png", estadosDoBotao, {520, 50}, 32},
         {"botao_foco.png",
          [&] {
+             // Focus needs an active window; without a window manager and
+             // under load the X server may not have activated it yet.
+             QApplication::setActiveWindow(calibracao->window());
              calibracao->setFocus(Qt::TabFocusReason);
-             EXPECT_TRUE(calibracao->hasFocus());
+             EXPECT_TRUE(QTest::qWaitFor([&] { return calibracao->hasFocus(); }));
              return calibracao->grab().toImage();
          },
          {122, 33}, 16},

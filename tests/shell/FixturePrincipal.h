@@ -11,6 +11,7 @@
 #include "Tela.h"
 #include "TfrmPrincipal.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <memory>
@@ -49,7 +50,11 @@ struct JanelaPrincipal {
     bool mostra()
     {
         janela->mostra();
-        return QTest::qWaitForWindowExposed(janela.get()) &&
+        if (!QTest::qWaitForWindowExposed(janela.get())) return false;
+        // No window manager activates it under Xvfb, and keyboard focus
+        // needs an active window: make it so, as a desktop would.
+        QApplication::setActiveWindow(janela.get());
+        return QTest::qWaitForWindowActive(janela.get()) &&
                QTest::qWaitFor([this] { return janela->modulosDescobertos(); });
     }
 };
