@@ -1,5 +1,6 @@
 // Launch to main window: the start-up steps, the main window shown and the
 // discovery of twenty map modules with icons (without its 400 ms pause).
+#include "Aplicacao.h"
 #include "DescobertaInicial.h"
 #include "Dialogos.h"
 #include "Programa.h"
@@ -21,15 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QApplication &aplicacao()
-{
-    static int argc = 1;
-    static char nome[] = "vkbench";
-    static char *argv[] = {nome, nullptr};
-    if (std::getenv("DISPLAY") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication &aplicacao() { return AplicacaoBench(); }
 
 struct Instalacao {
     QTemporaryDir temporaria;

@@ -1,5 +1,6 @@
 // Map pictures at screen scale (493 x 370) from a computed session, and the
 // browser thumbnail through Axial.so including its load and unload.
+#include "Aplicacao.h"
 #include "Calculo.h"
 #include "ExameTorico.h"
 #include "Limiar.h"
@@ -25,14 +26,7 @@ namespace {
 using namespace vk::mapa;
 
 // The browser always has a Qt application; text needs one.
-void GaranteAplicacao()
-{
-    static int argc = 3;
-    static char nome[] = "vkbench", opcao[] = "-platform", plataforma[] = "offscreen";
-    static char *argv[] = {nome, opcao, plataforma, nullptr};
-    static QGuiApplication *app = QCoreApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
-    (void)app;
-}
+void GaranteAplicacao() { AplicacaoBench(); }
 
 const Sessao &SessaoCalculada()
 {
