@@ -1,5 +1,7 @@
 #include "Formularios.h"
 
+#include "TfrmCadastroMedicos.h"
+
 namespace vk {
 
 // Each subsystem's window is bound here as it arrives: the exam browser
@@ -8,6 +10,10 @@ namespace vk {
 FormulariosPrincipal FormulariosDoPrograma()
 {
     FormulariosPrincipal formularios;
+    formularios.abreCadastroMedicos = [](QWidget *pai, Programa &programa) {
+        auto *janela = new TfrmCadastroMedicos(programa.medicos(), programa.arquivo(kArquivoMedicos), pai);
+        janela->exec();
+    };
     return formularios;
 }
 
