@@ -319,7 +319,8 @@ void TfrmCalib::salvaCalibracao()
     }
     bool gravouData = true;
     if (contexto_.ini && contexto_.ini->existe()) {
-        const QDateTime agora = QDateTime::currentDateTime();
+        // Whole seconds, as the settings file keeps it.
+        const QDateTime agora = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
         gravouData = contexto_.ini->escreve("MODULOS", "ULTIMACALIB", formataDataHoraPrograma(agora).toStdString());
         if (gravouData) {
             if (contexto_.ultimaCalib) *contexto_.ultimaCalib = agora;
