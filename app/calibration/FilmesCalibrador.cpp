@@ -22,22 +22,22 @@ constexpr double kRaiosMm[4] = {7.73, 8.05, 8.34, 8.91};
 QImage DesenhaCalibrador(int topo, double fracao)
 {
     QImage img(kLarguraCalibrador, kAlturaCalibrador, QImage::Format_RGB32);
-    img.fill(QColor(40, 44, 52));
+    img.fill(QColor(40, 40, 40));  // greys: the movie palette holds 40 of them
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF centro(122, 150);
 
     // Stand and body of the calibrator.
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(70, 74, 82));
+    p.setBrush(QColor(72, 72, 72));
     p.drawRoundedRect(QRectF(92, 240, 61, 70), 6, 6);
     QRadialGradient corpo(centro, 110, centro - QPointF(30, 30));
-    corpo.setColorAt(0, QColor(150, 156, 166));
-    corpo.setColorAt(1, QColor(88, 92, 102));
+    corpo.setColorAt(0, QColor(156, 156, 156));
+    corpo.setColorAt(1, QColor(90, 90, 90));
     p.setBrush(corpo);
     p.setPen(QPen(QColor(30, 30, 34), 2));
     p.drawEllipse(centro, 108, 108);
-    p.setBrush(QColor(60, 64, 72));
+    p.setBrush(QColor(60, 60, 60));
     p.drawEllipse(centro, 14, 14);
 
     // Sphere s sits (topo - s) quarters clockwise from the top.
@@ -47,7 +47,7 @@ QImage DesenhaCalibrador(int topo, double fracao)
         const QPointF posicao = centro + QPointF(72 * std::sin(angulo), -72 * std::cos(angulo));
         const double raio = 2.7 * kRaiosMm[s - 1];
         p.setPen(QPen(QColor(20, 20, 24), 1.5));
-        p.setBrush(QColor(50, 52, 58));
+        p.setBrush(QColor(52, 52, 52));
         p.drawEllipse(posicao, raio + 5, raio + 5);
         QRadialGradient brilho(posicao - QPointF(raio / 3, raio / 3), raio * 1.3);
         brilho.setColorAt(0, QColor(255, 255, 255));

@@ -107,7 +107,7 @@ TfrmCalib::TfrmCalib(ContextoCalibracao contexto, QWidget *pai)
     flaCalibrador_ = new QLabel(this);
     flaCalibrador_->setObjectName(QStringLiteral("flaCalibrador"));
     flaCalibrador_->setGeometry(10, 10, kLarguraCalibrador, kAlturaCalibrador);
-    flaCalibrador_->setStyleSheet(QStringLiteral("background: rgb(40, 44, 52)"));
+    flaCalibrador_->setStyleSheet(QStringLiteral("background: rgb(40, 40, 40)"));
     filme_ = new QMovie(this);
     filme_->setFormat("gif");
     flaCalibrador_->setMovie(filme_);

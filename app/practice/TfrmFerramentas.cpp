@@ -67,7 +67,7 @@ TfrmFerramentas::TfrmFerramentas(ContextoFerramentas contexto, QWidget *pai)
     PageControl1_ = new QTabWidget(this);
     PageControl1_->setObjectName(QStringLiteral("PageControl1"));
     PageControl1_->addTab(paginaModulos(), QStringLiteral("Módulos"));
-    PageControl1_->addTab(paginaAplicativos(), QStringLiteral("Aplicativos do Sistema"));
+    PageControl1_->addTab(paginaAplicativos(), QStringLiteral("Sistema"));
     PageControl1_->addTab(paginaDadosClinica(), QStringLiteral("Dados da Clínica"));
     PageControl1_->addTab(paginaBuscaAvancada(), QStringLiteral("Busca Avançada"));
     PageControl1_->addTab(paginaDiretorio(), QStringLiteral("Diretório padrão"));
@@ -108,7 +108,10 @@ QWidget *TfrmFerramentas::paginaModulos()
     Mapas_->setColumnWidth(0, 150);
     Mapas_->setColumnWidth(1, 70);
     Mapas_->setColumnWidth(2, 75);
+    Mapas_->header()->setMinimumSectionSize(40);
     Mapas_->header()->setStretchLastSection(true);
+    Mapas_->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+    Mapas_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     l->addWidget(Mapas_, 1);
     return pagina;
 }
@@ -151,6 +154,8 @@ QWidget *TfrmFerramentas::paginaDadosClinica()
     edtEndereco_ = edicao("edtEndereco", pagina);
     edtCidadeEstado_ = edicao("edtCidadeEstado", pagina);
     edtFone_ = edicao("edtFone", pagina);
+    // Room for the logo box beside them in the dialog's 414 pixels.
+    for (QLineEdit *e : {edtNome_, edtEndereco_, edtCidadeEstado_, edtFone_}) e->setMaximumWidth(136);
     auto *campos = new QFormLayout;
     campos->addRow(QStringLiteral("Nome:"), edtNome_);
     campos->addRow(QStringLiteral("Endereço:"), edtEndereco_);
@@ -202,6 +207,8 @@ QWidget *TfrmFerramentas::paginaDadosClinica()
 QWidget *TfrmFerramentas::paginaBuscaAvancada()
 {
     auto *pagina = new QWidget;
+    // Never shown: its wide lists must not widen the other pages.
+    pagina->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto *l = new QVBoxLayout(pagina);
     l->addWidget(cabecalho(QStringLiteral("Busca avançada é uma ferramenta que lhe ajudará a localizar qualquer exame "
                                           "de forma fácil e rápida."),
