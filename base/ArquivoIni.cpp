@@ -21,6 +21,8 @@ struct ArquivoIni::Dados {
     // Why the file on disk could not be read (a missing file is no fault:
     // it reads as empty). A write never replaces a file it could not read.
     std::optional<FalhaArquivo> falha;
+    // `texto` is always UTF-8; this is what the file holds.
+    Codificacao codificacao = Codificacao::Utf8;
 };
 
 namespace {
@@ -128,6 +130,12 @@ ArquivoIni::~ArquivoIni() = default;
 
 bool ArquivoIni::existe() const { return !VerificaArquivoRegular(arquivo_); }
 
+Codificacao ArquivoIni::codificacao() const
+{
+    recarrega();
+    return dados_->codificacao;
+}
+
 // Another part of the program (or the operator in an editor) may have
 // changed the file since it was read: reading follows the file on disk.
 void ArquivoIni::recarrega() const
@@ -136,6 +144,7 @@ void ArquivoIni::recarrega() const
     const auto versao = fs::last_write_time(arquivo_, erro);
     if (erro) {
         dados_->texto.clear();
+        dados_->codificacao = Codificacao::Utf8;
         dados_->versao.reset();
         dados_->falha.reset();
         if (fs::exists(fs::symlink_status(arquivo_, erro)))
@@ -146,6 +155,8 @@ void ArquivoIni::recarrega() const
     if (dados_->versao == versao && dados_->tamanho == tamanho) return;
     dados_->falha = LeArquivo(arquivo_, kLimiteArquivoTexto, dados_->texto);
     if (dados_->falha && dados_->falha->tipo == FalhaArquivo::Tipo::Inexistente) dados_->falha.reset();
+    dados_->codificacao = DetectaCodificacao(dados_->texto);
+    dados_->texto = ParaUtf8(dados_->texto, dados_->codificacao);
     dados_->versao = versao;
     dados_->tamanho = tamanho;
 }
@@ -202,7 +213,9 @@ bool ArquivoIni::escreve(const std::string &secao, const std::string &chave, con
         texto += "[" + secao + "]" + fim + chave + "=" + valor + fim;
     }
 
-    const bool gravou = !SubstituiArquivo(arquivo_, texto);
+    const auto bytes = DeUtf8(texto, dados_->codificacao);
+    if (!bytes) return false;
+    const bool gravou = !SubstituiArquivo(arquivo_, *bytes);
     dados_->versao.reset();
     return gravou;
 }

@@ -2,10 +2,14 @@
 // found whatever their letter case, a value is the text after "=" as it
 // stands (a path with a comma is a path, not a list), and writing one key
 // keeps every other line as it was. A section or key written twice counts
-// at its first place, for reading and for writing. Files are UTF-8. Only a
-// regular file of a bounded size is read, and a file that could not be read
-// is never replaced by a write.
+// at its first place, for reading and for writing. Values are UTF-8 text;
+// a file that is not valid UTF-8 (written by the program on Windows) is
+// read as Windows-1252 and written back in it. Only a regular file of a
+// bounded size is read, and a file that could not be read is never
+// replaced by a write.
 #pragma once
+
+#include "Windows1252.h"
 
 #include <filesystem>
 #include <memory>
@@ -23,6 +27,8 @@ public:
 
     const std::filesystem::path &arquivo() const { return arquivo_; }
     bool existe() const;
+    // The encoding of the file as last read (UTF-8 for a new file).
+    Codificacao codificacao() const;
 
     // The value as written, or nothing when the section or key is absent.
     std::optional<std::string> le(const std::string &secao, const std::string &chave) const;
@@ -34,7 +40,8 @@ public:
 
     // Writes the key at once into the file (created when missing). The file
     // is replaced through a temporary file in the same folder, so a failure
-    // leaves the old one intact. False when the file could not be written.
+    // leaves the old one intact. False when the file could not be written,
+    // or when the value cannot be written in the file's encoding.
     bool escreve(const std::string &secao, const std::string &chave, const std::string &valor);
     bool escreveInteiro(const std::string &secao, const std::string &chave, int valor);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vkmodulo.h"
+#include "Windows1252.h"
 
 #include <array>
 #include <filesystem>
@@ -101,11 +102,5 @@ std::string NormalizaSeparador(const std::string &texto);
 std::string FormataValorMatriz(double valor);  // "00.00", ties to even
 void AnexaValorMatriz(std::string &linha, double valor);  // the same, and the space after it
 std::string FormataGeral(double valor);        // shortest, up to 15 digits
-
-// Windows-1252 <-> UTF-8 at the file boundary. ParaWindows1252 fails (no
-// value) when the text holds a character Windows-1252 cannot represent,
-// naming it in `caractere`.
-std::optional<std::string> ParaWindows1252(const std::string &utf8, std::string *caractere = nullptr);
-std::string DeWindows1252(const std::string &bytes);
 
 }  // namespace vk

@@ -2,6 +2,7 @@
 
 #include "Arquivos.h"
 #include "Regional.h"
+#include "Windows1252.h"
 #include "vkfluxo.hpp"
 
 
@@ -50,6 +51,8 @@ std::optional<QStringList> LeMedicos(const std::filesystem::path &arquivo)
     std::string bytes;
     if (LeArquivo(arquivo, kLimiteArquivoTexto, bytes)) return std::nullopt;
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    // A list written by the program on Windows is Windows-1252 text.
+    bytes = ParaUtf8(bytes, DetectaCodificacao(bytes));
     QStringList medicos;
     for (const auto &linha : divideLinhas(bytes)) medicos << QString::fromStdString(linha);
     return medicos;

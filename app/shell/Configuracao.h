@@ -44,8 +44,9 @@ std::string CaminhoDoPrograma(const std::filesystem::path &pasta, const std::str
 // The last calibration as the calibration dialog shows it; empty without one.
 QString TextoUltimaCalibracao(const Configuracao &configuracao);
 
-// One doctor per line (UTF-8); nothing when the file cannot be read (or is
-// not a regular file of a sensible size).
+// One doctor per line: UTF-8, or Windows-1252 when the file is not valid
+// UTF-8 (a list from a Windows installation). Nothing when the file cannot
+// be read (or is not a regular file of a sensible size).
 std::optional<QStringList> LeMedicos(const std::filesystem::path &arquivo);
 
 }  // namespace vk

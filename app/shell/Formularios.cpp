@@ -1,8 +1,23 @@
 #include "Formularios.h"
 
+#include "TfrmCadastroMedicos.h"
+#include "TfrmCalib.h"
 #include "TfrmExames.h"
+#include "TfrmFerramentas.h"
 
 namespace vk {
+
+namespace {
+
+// The instrument data folder; the program's own folder when the settings
+// name none (the map reports read the clinic data from there).
+std::filesystem::path PastaDadosInstrumento(const Programa &programa)
+{
+    const std::string &dirct = programa.configuracao().DirCT;
+    return dirct.empty() ? programa.pasta() : std::filesystem::path(dirct);
+}
+
+}  // namespace
 
 // Each subsystem's window is bound here as it arrives: the exam browser
 // (criaNavegador, montaBarraMapas), the doctors registry, the calibration
@@ -15,6 +30,30 @@ FormulariosPrincipal FormulariosDoPrograma()
     };
     formularios.montaBarraMapas = [](QDialog *navegador, const BarraMapas &barra) {
         if (auto *exames = qobject_cast<TfrmExames *>(navegador)) exames->MontaBarraMapas(barra);
+    };
+    formularios.abreCadastroMedicos = [](QWidget *pai, Programa &programa) {
+        auto *janela = new TfrmCadastroMedicos(programa.medicos(), programa.arquivo(kArquivoMedicos), pai);
+        janela->exec();
+    };
+    formularios.abreCalibracao = [](QWidget *pai, Programa &programa) {
+        ContextoCalibracao contexto;
+        contexto.pastaDados = PastaDadosInstrumento(programa);
+        contexto.moduloCaptura = programa.configuracao().Digitalizacao;
+        contexto.moduloProcessamento = programa.configuracao().Processamento;
+        contexto.fatorCorrecao = programa.configuracao().FatorCorrecao;
+        contexto.ini = programa.ini();
+        contexto.ultimaCalib = &programa.configuracao().UltimaCalib;
+        auto *janela = new TfrmCalib(std::move(contexto), pai);
+        janela->exec();
+    };
+    formularios.abreFerramentas = [](QWidget *pai, Programa &programa) {
+        ContextoFerramentas contexto;
+        contexto.infoModulos = programa.infoModulos();
+        contexto.pastaDados = PastaDadosInstrumento(programa);
+        contexto.ini = programa.ini();
+        contexto.exames = &programa.configuracao().Exames;
+        auto *janela = new TfrmFerramentas(std::move(contexto), pai);
+        janela->exec();
     };
     return formularios;
 }

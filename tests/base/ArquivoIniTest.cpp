@@ -187,3 +187,26 @@ TEST_F(ArquivoIniTest, AFailedWriteLeavesTheFileAsItWas)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ArquivoIniTest, AWindowsFileIsReadAsWindows1252AndWrittenBackInIt)
+{
+    grava("; configura\xE7\xE3o\r\n[DIRETORIOS]\r\nEXAMES=C:\\Exames Cl\xEDnica\r\n");
+    vk::ArquivoIni ini(arquivo());
+    EXPECT_EQ(ini.codificacao(), vk::Codificacao::Windows1252);
+    EXPECT_EQ(ini.leTexto("DIRETORIOS", "EXAMES"), "C:\\Exames Clínica");
+    ASSERT_TRUE(ini.escreve("DADOS", "Nome", "Clínica São José"));
+    EXPECT_EQ(conteudo(), "; configura\xE7\xE3o\r\n[DIRETORIOS]\r\nEXAMES=C:\\Exames Cl\xEDnica\r\n\r\n"
+                          "[DADOS]\r\nNome=Cl\xEDnica S\xE3o Jos\xE9\r\n");
+    // A value the file's encoding cannot hold is not written at all.
+    EXPECT_FALSE(ini.escreve("DADOS", "Nome", "Łódź"));
+    EXPECT_EQ(ini.leTexto("DADOS", "Nome"), "Clínica São José");
+
+    grava("[DADOS]\nNome=Clínica\n");
+    EXPECT_EQ(ini.codificacao(), vk::Codificacao::Utf8);
+    ASSERT_TRUE(ini.escreve("DADOS", "Nome", "Łódź"));
+    EXPECT_EQ(conteudo(), "[DADOS]\nNome=Łódź\n");
+}
+
+}  // namespace

@@ -1,7 +1,6 @@
-// Exam files hold Windows-1252; the program works in UTF-8. Conversion
-// happens here, at the file boundary, and never loses a character: text
-// that Windows-1252 cannot hold is refused, not replaced.
-#include "Exame.h"
+// Conversion never loses a character: text that Windows-1252 cannot hold
+// is refused, not replaced.
+#include "Windows1252.h"
 
 #include <array>
 #include <cstdint>
@@ -33,7 +32,7 @@ void anexaUtf8(std::string &saida, char32_t c)
 }
 
 // Next code point of UTF-8 text; false on a malformed sequence.
-bool proximoCodigo(const std::string &texto, size_t &i, char32_t &c)
+bool proximoCodigo(std::string_view texto, size_t &i, char32_t &c)
 {
     const auto b0 = static_cast<unsigned char>(texto[i]);
     int extras = 0;
@@ -119,6 +118,31 @@ std::string DeWindows1252(const std::string &bytes)
             anexaUtf8(saida, b);
     }
     return saida;
+}
+
+bool Utf8Valido(std::string_view bytes)
+{
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t c = 0;
+        if (!proximoCodigo(bytes, i, c)) return false;
+    }
+    return true;
+}
+
+Codificacao DetectaCodificacao(std::string_view bytes)
+{
+    return Utf8Valido(bytes) ? Codificacao::Utf8 : Codificacao::Windows1252;
+}
+
+std::string ParaUtf8(const std::string &bytes, Codificacao codificacao)
+{
+    return codificacao == Codificacao::Windows1252 ? DeWindows1252(bytes) : bytes;
+}
+
+std::optional<std::string> DeUtf8(const std::string &utf8, Codificacao codificacao, std::string *caractere)
+{
+    if (codificacao == Codificacao::Utf8) return utf8;
+    return ParaWindows1252(utf8, caractere);
 }
 
 }  // namespace vk
