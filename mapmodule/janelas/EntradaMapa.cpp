@@ -1,0 +1,71 @@
+#include "EntradaMapa.h"
+
+#include "JanelaMapa.h"
+#include "Preparacao.h"
+#include "vkfluxo.hpp"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QPointer>
+
+#include <memory>
+
+namespace vk::mapa {
+
+namespace {
+
+// A stream of 0 or 1 bytes counts as absent; anything longer must be a bitmap.
+bool LeImagem(VKFluxo *fluxo, QImage &imagem)
+{
+    if (fluxo == nullptr) return true;
+    const auto bytes = vk::leTudo(fluxo);
+    if (bytes.size() < 2) return true;
+    return imagem.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+}
+
+}  // namespace
+
+std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
+{
+    try {
+        // Windows need the host's widget application.
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) return 0;
+        ArgumentosSessao argumentos;
+        if (a.ParamMapa != nullptr) {
+            argumentos.Tipo = a.ParamMapa->Tipo;
+            argumentos.FatorCorrecao = a.ParamMapa->FatorCorrecao;
+        }
+        argumentos.Pupila = a.Pupila;
+        argumentos.MatAnel1 = a.MatAnel1;
+        argumentos.MatAng = a.MatAng;
+        argumentos.MatAnel2 = a.MatAnel2;
+        argumentos.CentroX = a.CentroX;
+        argumentos.CentroY = a.CentroY;
+        argumentos.ModuloMapa = modulo;
+
+        EntradaJanela entrada;
+        if (!LeImagem(a.ImagemFrontal, entrada.fotoFrontal) || !LeImagem(a.ImagemLateral, entrada.fotoLateral))
+            return 0;
+        std::string cabecalho;
+        if (a.DadosPac != nullptr) {
+            const auto bytes = vk::leTudo(a.DadosPac);
+            cabecalho.assign(bytes.begin(), bytes.end());
+        }
+        argumentos.DadosPac = cabecalho;
+        entrada.pastaPrograma = QCoreApplication::applicationDirPath().toStdString();
+
+        auto sessao = std::make_unique<Sessao>();
+        PreparaSessao(*sessao, argumentos);
+        auto *pai = reinterpret_cast<QWidget *>(a.Handle);
+        std::unique_ptr<TfrmMapa> janela = std::make_unique<TfrmMapa>(*sessao, std::move(entrada), pai);
+        janela->setWindowModality(Qt::ApplicationModal);
+        janela->exec();
+        janela.reset();
+        return 2;  // the window is only ever closed, which is a cancel
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace vk::mapa
