@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
+#include <QLibrary>
 #include <QPointer>
 
 #include <memory>
@@ -24,6 +25,18 @@ bool LeImagem(VKFluxo *fluxo, QImage &imagem)
     return imagem.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
 }
 
+// The Qt libraries this module brings into a host that did not load them
+// register process-wide hooks (accessibility, OpenGL); once loaded they must
+// stay loaded after the module itself is unloaded.
+void MantemBibliotecasQt()
+{
+    for (const char *nome : {"Qt6DataVisualization", "Qt6OpenGL", "Qt6PrintSupport"}) {
+        QLibrary biblioteca(QString::fromUtf8(nome), 6);
+        biblioteca.setLoadHints(QLibrary::PreventUnloadHint);
+        biblioteca.load();
+    }
+}
+
 }  // namespace
 
 std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
@@ -31,6 +44,7 @@ std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
     try {
         // Windows need the host's widget application.
         if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) return 0;
+        MantemBibliotecasQt();
         ArgumentosSessao argumentos;
         if (a.ParamMapa != nullptr) {
             argumentos.Tipo = a.ParamMapa->Tipo;
