@@ -30,12 +30,17 @@ bool LeImagem(VKFluxo *fluxo, QImage &imagem)
 // stay loaded after the module itself is unloaded.
 void MantemBibliotecasQt()
 {
-    for (const char *nome : {"Qt6DataVisualization", "Qt6OpenGL", "Qt6PrintSupport"}) {
+    for (const char *nome : {"Qt6DataVisualization", "Qt6Quick", "Qt6Qml", "Qt6QmlModels", "Qt6OpenGL",
+                             "Qt6PrintSupport", "Qt6Network"}) {
         QLibrary biblioteca(QString::fromUtf8(nome), 6);
         biblioteca.setLoadHints(QLibrary::PreventUnloadHint);
         biblioteca.load();
     }
 }
+
+// At the module's load, before any entry runs: a host that loads and
+// unloads the module repeatedly would otherwise re-run Qt Quick's start-up.
+const bool gBibliotecasMantidas = (MantemBibliotecasQt(), true);
 
 }  // namespace
 

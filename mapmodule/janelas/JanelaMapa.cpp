@@ -112,7 +112,7 @@ void TfrmMapa::MontaCabecalho()
     Image3_ = Rotulo(pnlBranco_, QStringLiteral("◉"), axial ? 656 : 612, 6, 20, 24, "Image3");
     Label3_ = Rotulo(pnlBranco_, axial ? QStringLiteral("Mapa Axial ") : QStringLiteral("Mapa Tangencial "), 0, 0,
                      0, 0, "Label3");
-    Label3_->setFont(fonteWindows(QStringLiteral("Arial"), 16, true));
+    Label3_->setFont(fonteWindows(QStringLiteral("Arial"), 13, true));
     Label3_->adjustSize();
 
     lblNome_ = Rotulo(pnlBranco_, QString(), 80, 6, 400, 26, "lblNome");
@@ -128,8 +128,8 @@ void TfrmMapa::MontaCabecalho()
         t->setFont(fonteWindows(QStringLiteral("MS Sans Serif"), 8, true));
         *c.rotulo = Rotulo(pnlBranco_, QString(), c.x + 72, c.y, 150, 16, c.nome);
     }
-    lblTipoVK_ = Rotulo(pnlBranco_, QString::fromUtf8(kRotuloTipoVKInicial), 380, 36, 390, 66, "lblTipoVK");
-    QFont tipo = fonteWindows(QStringLiteral("Arial Black"), 40, true);
+    lblTipoVK_ = Rotulo(pnlBranco_, QString::fromUtf8(kRotuloTipoVKInicial), 420, 40, 350, 60, "lblTipoVK");
+    QFont tipo = fonteWindows(QStringLiteral("Arial Black"), 30, true);
     tipo.setItalic(true);
     lblTipoVK_->setFont(tipo);
     lblTipoVK_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -156,6 +156,8 @@ QWidget *TfrmMapa::MontaPainelSonda(QWidget *pai, const char *prefixo, int x, in
         const std::string nome = std::string(prefixo) + std::to_string(i + 1);
         vivos[i] = Rotulo(painel, QString(), 52, 8 + 20 * i, 52, 16, nome.c_str());
         fixos[i] = Rotulo(painel, QString(), 104, 8 + 20 * i, 52, 16, (nome + "_2").c_str());
+        vivos[i]->setFont(fonteWindows(QStringLiteral("MS Sans Serif"), 7));
+        fixos[i]->setFont(fonteWindows(QStringLiteral("MS Sans Serif"), 7));
         Cor(fixos[i], Qt::darkBlue);
     }
     return painel;
@@ -182,6 +184,7 @@ QWidget *TfrmMapa::MontaPaginaCor()
         caixa->setGeometry(638, 2 + 70 * z, 158, 68);
         for (int i = 0; i < 3; ++i) {
             lblZonas_[z][i] = Rotulo(caixa, QString(), 4, 16 + 16 * i, 152, 15, nomes[z][i]);
+            lblZonas_[z][i]->setFont(fonteWindows(QStringLiteral("MS Sans Serif"), 7));
             Cor(lblZonas_[z][i], cores[i]);
         }
     }
