@@ -1,10 +1,20 @@
-// The axial map module's exports. ProcessaMapa arrives with the map window.
+// The axial map module's exports.
+#include "EntradaMapa.h"
 #include "Entradas.h"
 #include "vkmodulo.h"
 
 using vk::mapa::Modulo;
 
 extern "C" {
+
+VK_EXPORTA int32_t ProcessaMapa(VKHandle Handle, VKFluxo *ImagemFrontal, VKFluxo *ImagemLateral, double CentroX,
+                                double CentroY, VKFluxo *DadosPac, const TMatrizAngAnel *MatAnel2,
+                                const TMatrizAng *MatAng, const TMatrizAngAnel *MatAnel1, const TPupila *Pupila,
+                                const TParamMapa *ParamMapa)
+{
+    return vk::mapa::ExecutaProcessaMapa(Modulo::Axial, {Handle, ImagemFrontal, ImagemLateral, CentroX, CentroY, DadosPac,
+                                                        MatAnel2, MatAng, MatAnel1, Pupila, ParamMapa});
+}
 
 VK_EXPORTA int32_t InfoMapa(VKFluxo *Saida)
 {
@@ -24,4 +34,5 @@ VK_EXPORTA int32_t Visualizar(VKHandle, VKFluxo *Saida, VKFluxo *ImagemFrontal, 
 
 // The signatures above must stay those the program's loader expects.
 static_assert(sizeof(static_cast<TInfoMapa>(&InfoMapa)) > 0);
+static_assert(sizeof(static_cast<TProcessaMapa>(&ProcessaMapa)) > 0);
 static_assert(sizeof(static_cast<TVisualizar>(&Visualizar)) > 0);

@@ -107,9 +107,18 @@ bool Miniatura(const fs::path &modulo, VKHandle janela, const TExame &exame, dou
     if (!CarregaMapa(modulo)) return false;
     LiberaAoSair libera{&LiberaMapa};
     if (Mapa().Visualizar == nullptr) return false;
+    // The tangential module's preview takes no correction factor: it is
+    // called through its own declared signature, never through the axial one.
+    const bool tangencial = modulo.stem() == "Tangencial";
     const bool ok = chamaProtegido([&] {
-        Mapa().Visualizar(janela, saida.fluxo(), nullptr, exame.CentroX, exame.CentroY, &exame.MatAnel2,
-                          &exame.MatAng, &exame.MatAnel1, &exame.Pupila, &resultado, fatorCorrecao);
+        if (tangencial) {
+            const auto visualizar = reinterpret_cast<TVisualizarTangencial>(Mapa().Visualizar);
+            visualizar(janela, saida.fluxo(), nullptr, exame.CentroX, exame.CentroY, &exame.MatAnel2, &exame.MatAng,
+                       &exame.MatAnel1, &exame.Pupila, &resultado);
+        } else {
+            Mapa().Visualizar(janela, saida.fluxo(), nullptr, exame.CentroX, exame.CentroY, &exame.MatAnel2,
+                              &exame.MatAng, &exame.MatAnel1, &exame.Pupila, &resultado, fatorCorrecao);
+        }
     });
     saida.rebobina();
     return ok && saida.tamanho() > 0;

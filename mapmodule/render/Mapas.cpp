@@ -1,6 +1,7 @@
 #include "Mapas.h"
 
 #include "ClassesNiveis.h"
+#include "Curvatura.h"
 #include "Escalas.h"
 #include "FormatoNumero.h"
 #include "Texto.h"
@@ -34,14 +35,15 @@ const std::array<double, 91> &TangentesInferiores()
 }
 
 // How far each meridian reaches on the picture: the last ring's distance,
-// truncated (LimiteExterno), and never past the table's last step. A row
-// whose last index lies outside 0..16 draws nothing.
+// truncated (LimiteExterno), and never past the table's last step. A last
+// index above 16 is read as 16, as the table and the scales read it; a
+// negative one draws nothing.
 std::array<int, kMeridianos> Limites(const Sessao &s)
 {
     std::array<int, kMeridianos> limite{};
     for (int m = 0; m < kMeridianos; ++m) {
-        const int a = s.MatAng[m];
-        if (a < 0 || a >= VK_PONTOS_ANEL) continue;
+        const int a = UltimoIndice(s.MatAng, m);
+        if (a < 0) continue;
         const double d = s.MatAnel2[m][a];
         if (!(d > 0)) continue;
         limite[m] = d >= kPassosRadiais ? kPassosRadiais : static_cast<int>(d);
@@ -198,8 +200,8 @@ void DesenhaMapaNumerico(const Sessao &sessao, QImage &imagem, int tamanhoFonte,
     const double *niveis = sessao.Escala.NiveisPadrao.data();
     for (int m = 360; m >= 20; m -= 20) {
         const int fila = m - 1;
-        const int a = sessao.MatAng[fila];
-        if (a < 0 || a >= VK_PONTOS_ANEL) continue;
+        const int a = UltimoIndice(sessao.MatAng, fila);
+        if (a < 0) continue;
         // The original's pi of 3.14159, kept so numbers land on the same pixels.
         const double angulo = m * 0.0174532777777778;
         const double alcance = sessao.MatAnel2[fila][a] * escala;

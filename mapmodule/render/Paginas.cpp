@@ -67,21 +67,39 @@ QImage ComporPagina(const Sessao &sessao, TipoMapa tipo, const QImage &mapaNu, c
     const auto grade = [&] {
         if (opcoes.MostrarGrade) Grade(visivel, kEscalaTela, sessao.FatorCorrecao);
     };
-    // The tangential module's first drawing gives the threshold and absolute
-    // maps the small cross, and the threshold map no keratometry zones.
     const bool tangencial = sessao.ModuloMapa == Modulo::Tangencial;
-    const int braco = tangencial && tipo != TipoMapa::Cor ? 4 : opcoes.BracoCentro;
-    pupila();
-    if (tipo == TipoMapa::Cor) {
-        eixos();
-        CruzCentro(visivel, cx, cy, braco);
-        grade();
-    } else {
-        CruzCentro(visivel, cx, cy, braco);
-        grade();
-        if (!(tangencial && tipo == TipoMapa::Limiar)) eixos();
+    const bool comMarcas = tipo == TipoMapa::Cor || tipo == TipoMapa::Absoluto;
+    if (opcoes.Ordem == OrdemDesenho::Primeiro) {
+        // The tangential module's first drawing gives the threshold and
+        // absolute maps the small cross, and the threshold map no zones.
+        const int braco = tangencial && tipo != TipoMapa::Cor ? 4 : opcoes.BracoCentro;
+        pupila();
+        if (tipo == TipoMapa::Cor) {
+            eixos();
+            CruzCentro(visivel, cx, cy, braco);
+            grade();
+        } else {
+            CruzCentro(visivel, cx, cy, braco);
+            grade();
+            if (!(tangencial && tipo == TipoMapa::Limiar)) eixos();
+        }
+        if (comMarcas) DesenhaMarcas(visivel, opcoes.ListaMarcas);
+        return visivel;
     }
-    if (tipo == TipoMapa::Cor || tipo == TipoMapa::Absoluto) DesenhaMarcas(visivel, opcoes.ListaMarcas);
+    // Later refreshes: the tangential module uses the small cross everywhere.
+    const int braco = tangencial ? 4 : opcoes.BracoCentro;
+    pupila();
+    CruzCentro(visivel, cx, cy, braco);
+    if (opcoes.Ordem == OrdemDesenho::Redesenho) {
+        grade();
+        eixos();
+        if (comMarcas) DesenhaMarcas(visivel, opcoes.ListaMarcas);
+    } else {
+        if (comMarcas) DesenhaMarcas(visivel, opcoes.ListaMarcas);
+        eixos();
+        grade();
+    }
+    if (tangencial && tipo == TipoMapa::Cor) CruzCentro(visivel, opcoes.PontoCliqueX, opcoes.PontoCliqueY, 4);
     return visivel;
 }
 

@@ -16,6 +16,11 @@ namespace vk::mapa {
 
 enum class TipoMapa { Cor, Limiar, Numerico, Absoluto };
 
+// Which drawing of a page: the pages' first drawing, the redraw of every
+// page after an option changed (zones after the grid), or the redraw of one
+// map after a right click (marks before the zones, then the grid).
+enum class OrdemDesenho { Primeiro, Redesenho, RedesenhoUnico };
+
 // Menu states and settings the overlays read; the defaults are those of a
 // freshly opened map window.
 struct OpcoesPagina {
@@ -26,6 +31,10 @@ struct OpcoesPagina {
     std::array<ZonaEixos, 3> Zonas{};
     std::vector<std::string> ListaMarcas;
     int BracoCentro = 8;
+    OrdemDesenho Ordem = OrdemDesenho::Primeiro;
+    // The tangential module marks the pinned click on every later refresh of
+    // the colour map; (1000, 1000) is off the picture.
+    int PontoCliqueX = 1000, PontoCliqueY = 1000;
 };
 
 // The screen centre of every map: the session's centre x 0.77, rounded.
@@ -43,8 +52,8 @@ void IniciaLimiar(Sessao &sessao);
 QImage MapaNu(const Sessao &sessao, TipoMapa tipo);
 
 // The 493 x 369 visible map: the bare map over the photograph (or black)
-// with the overlays of that page in the order of the first drawing (with
-// the tangential module's differences when the session is tangential).
+// with the overlays of that page in the order opcoes.Ordem names (with the
+// tangential module's differences when the session is tangential).
 QImage ComporPagina(const Sessao &sessao, TipoMapa tipo, const QImage &mapaNu, const QImage *fotoFrontal,
                     const OpcoesPagina &opcoes);
 

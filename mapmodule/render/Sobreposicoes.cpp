@@ -82,6 +82,22 @@ bool InteiroExato(const char *inicio, const char *fim, int &valor)
     return r.ec == std::errc() && r.ptr == fim;
 }
 
+// A tick from its outer end toward the centre, as the platform's LineTo
+// draws it: every pixel of the line except the end point itself.
+void LinhaAteAntesDoFim(QPainter &p, QPoint de, QPoint ate)
+{
+    int x = de.x(), y = de.y();
+    const int dx = std::abs(ate.x() - x), dy = -std::abs(ate.y() - y);
+    const int sx = x < ate.x() ? 1 : -1, sy = y < ate.y() ? 1 : -1;
+    int erro = dx + dy;
+    while (x != ate.x() || y != ate.y()) {
+        p.drawPoint(x, y);
+        const int e2 = 2 * erro;
+        if (e2 >= dy) { erro += dy; x += sx; }
+        if (e2 <= dx) { erro += dx; y += sy; }
+    }
+}
+
 }  // namespace
 
 void RotulosAngulo(QImage &imagem, int raio, int cx, int cy, int tamanhoFonte, QColor cor)
@@ -157,7 +173,7 @@ void EixosCeratometria(QImage &imagem, int cx, int cy, const std::array<ZonaEixo
             const double c = std::cos(theta), s = std::sin(theta);
             const QPoint fora1(Arredonda(cx + (r + marca.externo) * c), Arredonda(cy + (r + marca.externo) * s));
             const QPoint dentro1(Arredonda(cx + (r - marca.interno) * c), Arredonda(cy + (r - marca.interno) * s));
-            p.drawLine(fora1, dentro1);
+            LinhaAteAntesDoFim(p, fora1, dentro1);
             if (opcoes.MostraValoresK) {
                 p.setPen(opcoes.CorValoresK);
                 RotuloValorK(p, tabela, 360LL - marca.eixo, t, fora1);
@@ -165,7 +181,7 @@ void EixosCeratometria(QImage &imagem, int cx, int cy, const std::array<ZonaEixo
             p.setPen(QPen(QColor(200, 200, 200), 1, Qt::SolidLine));
             const QPoint fora2(Arredonda(cx - (r + marca.externo) * c), Arredonda(cy - (r + marca.externo) * s));
             const QPoint dentro2(Arredonda(cx - (r - marca.interno) * c), Arredonda(cy - (r - marca.interno) * s));
-            p.drawLine(fora2, dentro2);
+            LinhaAteAntesDoFim(p, fora2, dentro2);
             if (opcoes.MostraValoresK) {
                 p.setPen(opcoes.CorValoresK);
                 RotuloValorK(p, tabela, 360LL - (marca.eixo + 180LL), t, dentro2);

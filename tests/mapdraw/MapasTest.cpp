@@ -94,13 +94,28 @@ TEST(Mapas, OLimiteExternoDoMeridianoNaoEPintado)
 
 TEST(Mapas, LinhasSemAnelValidoOuComPotenciaNulaNaoPintam)
 {
-    const struct { int ultimo; double potencia; } casos[] = {{-1, 43}, {17, 43}, {1000, 43}, {16, 0}, {16, -2}};
+    const struct { int ultimo; double potencia; } casos[] = {{-1, 43}, {16, 0}, {16, -2}};
     for (const auto &c : casos) {
         auto s = SessaoComTabela([&](int, int) { return c.potencia; });
         for (auto &a : s->MatAng) a = c.ultimo;
         QImage imagem = NovoMapa(200, 200);
         DesenhaMapaCor(*s, imagem, 200, 200, 1.0, 100, 100, kPreto);
         EXPECT_EQ(Cores(imagem), std::set<QRgb>{kPreto}) << c.ultimo << " " << c.potencia;
+    }
+}
+
+// A last index above 16 is read as 16, as the table and the scales read it.
+TEST(Mapas, UltimoIndiceAcimaDe16ELidoComo16)
+{
+    auto s = SessaoComTabela([](int, int) { return 43.0; });
+    for (auto &a : s->MatAng) a = 16;
+    QImage referencia = NovoMapa(200, 200);
+    DesenhaMapaCor(*s, referencia, 200, 200, 1.0, 100, 100, kPreto);
+    for (int ultimo : {17, 1000}) {
+        for (auto &a : s->MatAng) a = ultimo;
+        QImage imagem = NovoMapa(200, 200);
+        DesenhaMapaCor(*s, imagem, 200, 200, 1.0, 100, 100, kPreto);
+        EXPECT_EQ(imagem, referencia) << ultimo;
     }
 }
 

@@ -60,7 +60,7 @@ TEST(Modulos, InfoMapaEscreveAsQuatroLinhas)
 // names: a renamed entry is missing, an internal one leaking is extra.
 TEST(Modulos, ExportamSoAsEntradasDoContratoComOsNomesExatos)
 {
-    const std::set<std::string> obrigatorias = {"InfoMapa", "Visualizar"};
+    const std::set<std::string> obrigatorias = {"InfoMapa", "Visualizar", "ProcessaMapa"};
     const std::set<std::string> contrato = {"InfoMapa", "Visualizar", "ProcessaMapa", "VKVersaoContrato"};
     for (const char *arquivo : {"Axial.so", "Tangencial.so"}) {
         SCOPED_TRACE(arquivo);

@@ -1,0 +1,90 @@
+#include "EntradaMapa.h"
+
+#include "JanelaMapa.h"
+#include "Preparacao.h"
+#include "vkfluxo.hpp"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QLibrary>
+#include <QPointer>
+
+#include <memory>
+
+namespace vk::mapa {
+
+namespace {
+
+// A stream of 0 or 1 bytes counts as absent; anything longer must be a bitmap.
+bool LeImagem(VKFluxo *fluxo, QImage &imagem)
+{
+    if (fluxo == nullptr) return true;
+    const auto bytes = vk::leTudo(fluxo);
+    if (bytes.size() < 2) return true;
+    return imagem.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+}
+
+// The Qt libraries this module brings into a host that did not load them
+// register process-wide hooks (accessibility, OpenGL); once loaded they must
+// stay loaded after the module itself is unloaded.
+void MantemBibliotecasQt()
+{
+    for (const char *nome : {"Qt6DataVisualization", "Qt6Quick", "Qt6Qml", "Qt6QmlModels", "Qt6OpenGL",
+                             "Qt6PrintSupport", "Qt6Network"}) {
+        QLibrary biblioteca(QString::fromUtf8(nome), 6);
+        biblioteca.setLoadHints(QLibrary::PreventUnloadHint);
+        biblioteca.load();
+    }
+}
+
+// At the module's load, before any entry runs: a host that loads and
+// unloads the module repeatedly would otherwise re-run Qt Quick's start-up.
+const bool gBibliotecasMantidas = (MantemBibliotecasQt(), true);
+
+}  // namespace
+
+std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
+{
+    try {
+        // Windows need the host's widget application.
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) return 0;
+        MantemBibliotecasQt();
+        ArgumentosSessao argumentos;
+        if (a.ParamMapa != nullptr) {
+            argumentos.Tipo = a.ParamMapa->Tipo;
+            argumentos.FatorCorrecao = a.ParamMapa->FatorCorrecao;
+        }
+        argumentos.Pupila = a.Pupila;
+        argumentos.MatAnel1 = a.MatAnel1;
+        argumentos.MatAng = a.MatAng;
+        argumentos.MatAnel2 = a.MatAnel2;
+        argumentos.CentroX = a.CentroX;
+        argumentos.CentroY = a.CentroY;
+        argumentos.ModuloMapa = modulo;
+
+        EntradaJanela entrada;
+        if (!LeImagem(a.ImagemFrontal, entrada.fotoFrontal) || !LeImagem(a.ImagemLateral, entrada.fotoLateral))
+            return 0;
+        std::string cabecalho;
+        if (a.DadosPac != nullptr) {
+            const auto bytes = vk::leTudo(a.DadosPac);
+            cabecalho.assign(bytes.begin(), bytes.end());
+        }
+        argumentos.DadosPac = cabecalho;
+        entrada.pastaPrograma = QCoreApplication::applicationDirPath().toStdString();
+
+        auto sessao = std::make_unique<Sessao>();
+        PreparaSessao(*sessao, argumentos);
+        auto *pai = reinterpret_cast<QWidget *>(a.Handle);
+        std::unique_ptr<TfrmMapa> janela = std::make_unique<TfrmMapa>(*sessao, std::move(entrada), pai);
+        janela->setWindowModality(Qt::ApplicationModal);
+        janela->exec();
+        janela.reset();
+        return 2;  // the window is only ever closed, which is a cancel
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace vk::mapa

@@ -1,0 +1,25 @@
+// A map picture on the window that reports the pointer: moves (with no
+// button held too) and presses, in the picture's pixels.
+#pragma once
+
+#include <QLabel>
+
+namespace vk::mapa {
+
+class ImagemMapa : public QLabel {
+    Q_OBJECT
+public:
+    explicit ImagemMapa(QWidget *pai = nullptr);
+
+signals:
+    void moveu(int x, int y);
+    void pressionou(int x, int y, Qt::MouseButton botao);
+    void soltou();
+
+protected:
+    void mouseMoveEvent(QMouseEvent *evento) override;
+    void mousePressEvent(QMouseEvent *evento) override;
+    void mouseReleaseEvent(QMouseEvent *evento) override;
+};
+
+}  // namespace vk::mapa

@@ -1,0 +1,64 @@
+// The one-page report of a map page (A4 landscape): letterhead, patient,
+// the map at 640 x 480 with its legend, keratometry, central values, the
+// pinned reading, the indices (axial module) and the photographs. Drawn
+// with QPainter in the page's 1123 x 794 design pixels, so the same page
+// goes to a printer, a PDF (with real text) or a picture.
+#pragma once
+
+#include "Paginas.h"
+#include "Sessao.h"
+#include "Sonda.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vk::mapa {
+
+inline constexpr int kLarguraRelatorio = 1123;
+inline constexpr int kAlturaRelatorio = 794;
+
+// The clinic's letterhead: "DadosClinica.ini" [DADOS] and "LogoClinica.bmp"
+// in `pasta`; whatever is missing stays empty.
+struct DadosClinica {
+    QString Nome, Endereco, CidadeEst, Fone;
+    QImage Logo;
+};
+DadosClinica LeDadosClinica(const std::filesystem::path &pasta);
+
+struct DadosRelatorio {
+    int tipo = 1;  // 1..6: index of the window's page + 1
+    const Sessao *sessao = nullptr;
+    OpcoesPagina opcoes;          // overlay switches and ListaMarcas
+    LeituraSonda fixadaCor, fixadaAbs;  // the pinned columns
+    int PontoCliqueX = 1000, PontoCliqueY = 1000;
+    QImage fotoFrontal, fotoLateral;    // null when absent
+    QImage imagem3D;                    // kind 2: the chart's 640 x 480 picture
+    QImage tabelaRelatorio;             // kind 4
+    std::string lblMenorThre, lblMaiorThre;
+    std::array<RotulosZona, kZonas> rotulos{};
+    TextosCentrais centrais;
+    std::string aviso;                  // empty: no notice
+    DadosClinica clinica;
+};
+
+// Draws the page on a painter whose coordinates are the page's design pixels.
+void DesenhaRelatorio(QPainter &pintor, const DadosRelatorio &dados);
+
+// The map area of the report (kind's map with the report overlays), 640 x 480.
+QImage MapaRelatorio(const DadosRelatorio &dados);
+
+// Writes the page as a PDF (".pdf") or a picture (".png" and the other
+// picture formats). The reason when it could not be written.
+std::optional<std::string> GravaRelatorio(const std::filesystem::path &arquivo, const DadosRelatorio &dados);
+
+// Sets the painter so that the page's design pixels fill `alvo` (keeping
+// the proportions).
+void AjustaPainelRelatorio(QPainter &pintor, const QRect &alvo);
+
+}  // namespace vk::mapa
