@@ -12,6 +12,8 @@
 
 #include <memory>
 
+#include <dlfcn.h>
+
 namespace vk::mapa {
 
 namespace {
@@ -38,6 +40,18 @@ void MantemBibliotecasQt()
     }
 }
 
+// The map window registers types of this module's own (the meta-type
+// records of the flags and values its widgets hold) in Qt's process-wide
+// tables. Unmapped, the next window of any module would read them from freed
+// memory: once a window was shown, the module stays mapped. Every call still
+// starts from a fresh session and window; nothing of a call is kept.
+void MantemModulo()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void *>(&MantemModulo), &info) != 0 && info.dli_fname != nullptr)
+        ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // At the module's load, before any entry runs: a host that loads and
 // unloads the module repeatedly would otherwise re-run Qt Quick's start-up.
 const bool gBibliotecasMantidas = (MantemBibliotecasQt(), true);
@@ -50,6 +64,7 @@ std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
         // Windows need the host's widget application.
         if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) return 0;
         MantemBibliotecasQt();
+        MantemModulo();
         ArgumentosSessao argumentos;
         if (a.ParamMapa != nullptr) {
             argumentos.Tipo = a.ParamMapa->Tipo;

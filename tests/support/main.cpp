@@ -11,9 +11,22 @@
 #include <clocale>
 #include <cstdlib>
 
+#include <dlfcn.h>
+
+// Mesa unloads its software driver when the last OpenGL context goes; the
+// allocations it keeps for the whole process would then be reported from
+// unmapped code, which no suppression can name. Kept loaded, they are
+// attributed to the driver and suppressed by its name.
+void mantemDriverOpenGL()
+{
+    for (const char *driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/x86_64-linux-gnu/libGLX_mesa.so.0"})
+        ::dlopen(driver, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    mantemDriverOpenGL();
     // Without a display the tests still run, on Qt's offscreen platform
     // (the 3D chart needs a real X server: ./test provides Xvfb).
     if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr)
