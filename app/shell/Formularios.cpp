@@ -1,5 +1,6 @@
 #include "Formularios.h"
 
+#include "AbreAssistente.h"
 #include "TfrmExames.h"
 
 namespace vk {
@@ -11,6 +12,11 @@ FormulariosPrincipal FormulariosDoPrograma()
 {
     FormulariosPrincipal formularios;
     formularios.criaNavegador = [](QWidget *pai, Programa &programa) -> QDialog * {
+        // The browser's "Exame para novo Paciente" and "Novo exame para
+        // paciente existente" open the new-exam wizard.
+        TfrmExames::defineAssistente([&programa](QWidget *janela, bool novoPaciente, const QString &paciente) {
+            return AbreAssistente(programa, janela, novoPaciente, paciente);
+        });
         return new TfrmExames(programa, pai);
     };
     formularios.montaBarraMapas = [](QDialog *navegador, const BarraMapas &barra) {
