@@ -9,7 +9,8 @@ namespace vk {
 
 namespace fs = std::filesystem;
 
-ResultadoGravacao GravaOlho(const PedidoGravacao &pedido, const TExame &resultados, const EscolheArquivo &escolhe)
+ResultadoGravacao GravaOlho(const PedidoGravacao &pedido, const TExame &resultados, const EscolheArquivo &escolhe,
+                            const ConfirmaSubstituicao &substitui)
 {
     using Tipo = ResultadoGravacao::Tipo;
     if (auto problema = ProblemaNomePaciente(pedido.paciente)) return {Tipo::Falhou, {}, *problema};
@@ -30,6 +31,10 @@ ResultadoGravacao GravaOlho(const PedidoGravacao &pedido, const TExame &resultad
     if (!escolhido || escolhido->isEmpty()) return {Tipo::Cancelado, {}, {}};
     fs::path arquivo = escolhido->toStdString();
     if (!arquivo.has_extension()) arquivo += ".tpx";
+    std::error_code erro;
+    if (fs::exists(fs::symlink_status(arquivo, erro)) &&
+        !(substitui && substitui(QString::fromStdString(arquivo.string()))))
+        return {Tipo::Cancelado, {}, {}};
 
     auto exame = std::make_unique<TExame>(resultados);
     exame->Cabecalho = {pedido.paciente.toStdString(),

@@ -37,11 +37,16 @@ struct ResultadoGravacao {
 // Receives the proposed file (folder + name without extension) and returns
 // the file the operator chose, or nothing when the operator cancelled.
 using EscolheArquivo = std::function<std::optional<QString>(const QString &proposto)>;
+// Asked when the chosen file already exists: true replaces it.
+using ConfirmaSubstituicao = std::function<bool(const QString &arquivo)>;
 
 // 1. new patient: the patient's folder is made (with missing parents)
 //    before the dialog opens; 2. the dialog; 3. the exam with this moment's
 // header and the eye's results, written with GravaExame. A name that cannot
 // be a folder is refused before anything is made.
-ResultadoGravacao GravaOlho(const PedidoGravacao &pedido, const TExame &resultados, const EscolheArquivo &escolhe);
+// An existing file is replaced only when `substitui` says so; otherwise the
+// save counts as cancelled.
+ResultadoGravacao GravaOlho(const PedidoGravacao &pedido, const TExame &resultados, const EscolheArquivo &escolhe,
+                            const ConfirmaSubstituicao &substitui = {});
 
 }  // namespace vk

@@ -141,11 +141,15 @@ ResultadoPasso TfrmWizard::Grava(Olho olho, bool novoPaciente)
     pedido.diagnostico = o.diagnostico->toPlainText();
     pedido.observacoes = o.observacoes->toPlainText();
     pedido.momento = QDateTime::currentDateTime();
-    // The platform's save dialog asks before replacing an existing file.
+    // Our save dialog does not ask before replacing a file (checked): the
+    // wizard asks, so that no exam is replaced unawares.
     const FiltroArquivos filtro{
         QStringLiteral("Exame Tradicional VK7315 (*.tpx);;Exame Orto VK7315 (*.ort)"), QStringLiteral("tpx")};
     const ResultadoGravacao r = GravaOlho(pedido, *o.resultados, [&](const QString &proposto) {
         return dialogos().salvaArquivo(this, QStringLiteral("Gravar Exame"), proposto, filtro);
+    }, [this](const QString &arquivo) {
+        return dialogos().mensagem(this, QStringLiteral("O exame \"%1\" já existe. Deseja substituí-lo?").arg(arquivo),
+                                   QStringLiteral("Atenção"), Icone::Pergunta, Botoes::SimNao) == Resposta::Sim;
     });
     const QString nomeOlho = TextoOlho(olho);
     switch (r.tipo) {

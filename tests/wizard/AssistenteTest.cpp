@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +29,7 @@ namespace {
 using namespace vk;
 namespace fs = std::filesystem;
 const fs::path kModulos = VK_MODULOS_TESTE_DIR;
+namespace fs = std::filesystem;
 
 struct AjudaGravada : ServicoAjuda {
     std::vector<std::pair<QString, int>> pedidos;
@@ -296,6 +300,29 @@ TEST_F(AssistenteTest, DisposicoesMedicosDicasEAjuda)
     EXPECT_NE(teste::le(inst.pasta / "VK7315.INI").find("DICAS=0"), std::string::npos);
 }
 
+TEST_F(AssistenteTest, GravarSobreUmExameExistentePerguntaAntes)
+{
+    abre();
+    preenche();
+    executa("D", 3);
+    const fs::path existente = inst.exames / "José Ávila" / "OD_1.tpx";
+    teste::escreve(existente, "exame antigo");
+    dialogos.arquivos = {QString::fromStdString(existente.string())};
+    dialogos.respostas = {Resposta::Nao};
+    executa("D");
+    ASSERT_EQ(dialogos.mensagens().size(), 1);
+    EXPECT_TRUE(dialogos.mensagens()[0].contains(QStringLiteral("já existe")));
+    EXPECT_EQ(passo(Olho::Direito), kGravar);
+    EXPECT_EQ(teste::le(existente), "exame antigo");
+
+    dialogos.arquivos = {QString::fromStdString(existente.string())};
+    dialogos.respostas = {Resposta::Sim};
+    executa("D");
+    EXPECT_EQ(passo(Olho::Direito), kConcluido);
+    auto exame = std::make_unique<TExame>();
+    EXPECT_FALSE(LeExame(existente, *exame));
+}
+
 TEST(Disposicao, CentradaNaTelaDe800Por600)
 {
     EXPECT_EQ(PosicaoCentrada({800, 600}, {640, 350}), QPoint(80, 125));
@@ -304,3 +331,4 @@ TEST(Disposicao, CentradaNaTelaDe800Por600)
 }
 
 }  // namespace
+
