@@ -1,5 +1,6 @@
 #include "Formularios.h"
 
+#include "AbreAssistente.h"
 #include "TfrmCadastroMedicos.h"
 #include "TfrmCalib.h"
 #include "TfrmExames.h"
@@ -20,12 +21,17 @@ std::filesystem::path PastaDadosInstrumento(const Programa &programa)
 }  // namespace
 
 // Each subsystem's window is bound here as it arrives: the exam browser
-// (criaNavegador, montaBarraMapas), the doctors registry, the calibration
-// and the tools dialog.
+// (criaNavegador, montaBarraMapas) with the new-exam wizard it opens, the
+// doctors registry, the calibration and the tools dialog.
 FormulariosPrincipal FormulariosDoPrograma()
 {
     FormulariosPrincipal formularios;
     formularios.criaNavegador = [](QWidget *pai, Programa &programa) -> QDialog * {
+        // The browser's "Exame para novo Paciente" and "Novo exame para
+        // paciente existente" open the new-exam wizard.
+        TfrmExames::defineAssistente([&programa](QWidget *janela, bool novoPaciente, const QString &paciente) {
+            return AbreAssistente(programa, janela, novoPaciente, paciente);
+        });
         return new TfrmExames(programa, pai);
     };
     formularios.montaBarraMapas = [](QDialog *navegador, const BarraMapas &barra) {
