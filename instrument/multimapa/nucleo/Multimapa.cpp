@@ -2,6 +2,7 @@
 
 #include "Arredondamento.h"
 #include "Calculo.h"
+#include "Curvatura.h"
 #include "Escalas.h"
 #include "FormatoNumero.h"
 #include "Preparacao.h"
@@ -114,6 +115,15 @@ bool Medido(const mapa::Sessao &s, int linha, int passo)
 double PotenciaMedida(const mapa::Sessao &s, int linha, int passo)
 {
     return Medido(s, linha, passo) ? s.Tabela.Dioptria[linha][passo] : kSemValor;
+}
+
+std::optional<PontoTabela> PontoDaImagem(double x, double y, double cx, double cy, double escala)
+{
+    if (!(escala > 0)) return std::nullopt;
+    const double dx = x - cx, dy = y - cy;
+    const double passo = std::nearbyint(std::sqrt(dx * dx + dy * dy) / escala);
+    if (!(passo < kPassosRadiais)) return std::nullopt;
+    return PontoTabela{mapa::MeridianoDaDirecao(dx, dy) - 1, static_cast<int>(passo)};
 }
 
 double CalculaDiferenca(const mapa::Sessao &a, const mapa::Sessao &b, TabelasDiferenca &t)

@@ -70,6 +70,15 @@ bool Medido(const mapa::Sessao &sessao, int linha, int passo);
 // The measured power of row m at step k, or kSemValor.
 double PotenciaMedida(const mapa::Sessao &sessao, int linha, int passo);
 
+// The table position a picture position shows, as the colour map draws it:
+// distance from the centre over the scale, rounded, on the meridian of the
+// direction; nothing beyond the table's last step.
+struct PontoTabela {
+    int linha = 0;  // data meridian - 1
+    int passo = 0;
+};
+std::optional<PontoTabela> PontoDaImagem(double x, double y, double cx, double cy, double escala);
+
 // ---- Difference of two exams (A - B) -----------------------------------------
 
 struct TabelasDiferenca {
