@@ -28,13 +28,13 @@ namespace {
 
 QString Utf8(const std::string &s) { return QString::fromStdString(s); }
 
-QChartView *Grafico(const QString &titulo, const std::vector<double> &anos, const std::vector<Serie> &series,
-                    QWidget *pai)
+QChartView *Grafico(const QString &titulo, const EixoTempo &eixo, const std::vector<Serie> &series, QWidget *pai)
 {
     auto *chart = new QChart;
     chart->setTitle(titulo);
     auto *eixoX = new QValueAxis;
-    eixoX->setTitleText(QStringLiteral("anos desde o primeiro exame"));
+    const std::vector<double> &anos = eixo.valores;
+    eixoX->setTitleText(eixo.titulo);
     eixoX->setLabelFormat(QStringLiteral("%.2f"));
     auto *eixoY = new QValueAxis;
     chart->addAxis(eixoX, Qt::AlignBottom);
@@ -58,7 +58,11 @@ QChartView *Grafico(const QString &titulo, const std::vector<double> &anos, cons
     if (!(vmin <= vmax)) vmin = 0, vmax = 1;
     const double folga = std::max(0.5, (vmax - vmin) * 0.1);
     eixoY->setRange(vmin - folga, vmax + folga);
-    eixoX->setRange(0, anos.empty() || anos.back() <= 0 ? 1 : anos.back());
+    eixoX->setRange(anos.empty() ? 0 : anos.front(), anos.empty() || anos.back() <= anos.front() ? 1 : anos.back());
+    if (eixo.titulo.startsWith(QStringLiteral("exame"))) {
+        eixoX->setTickCount(static_cast<int>(anos.size()));
+        eixoX->setLabelFormat(QStringLiteral("%.0f"));
+    }
     auto *vista = new QChartView(chart, pai);
     vista->setRenderHint(QPainter::Antialiasing);
     vista->setMinimumSize(260, 220);
@@ -130,12 +134,13 @@ public:
             is.valores.push_back(e.Valores.IS);
             kisa.valores.push_back(e.Valores.KISA);
         }
+        const EixoTempo eixo = EixoDaProgressao(p);
         auto *graficos = new QHBoxLayout;
-        auto *potencias = Grafico(QStringLiteral("Potências (D)"), p.Anos, {kmax, curvo, plano, central}, this);
+        auto *potencias = Grafico(QStringLiteral("Potências (D)"), eixo, {kmax, curvo, plano, central}, this);
         potencias->setObjectName("grfPotencias");
-        auto *gIS = Grafico(QStringLiteral("I-S (D)"), p.Anos, {is}, this);
+        auto *gIS = Grafico(QStringLiteral("I-S (D)"), eixo, {is}, this);
         gIS->setObjectName("grfIS");
-        auto *gKISA = Grafico(QStringLiteral("KISA %"), p.Anos, {kisa}, this);
+        auto *gKISA = Grafico(QStringLiteral("KISA %"), eixo, {kisa}, this);
         gKISA->setObjectName("grfKISA");
         graficos->addWidget(potencias, 2);
         graficos->addWidget(gIS, 1);

@@ -24,6 +24,16 @@ namespace {
 
 QString Utf8(const std::string &s) { return QString::fromStdString(s); }
 
+// Report texts are sized in the design page's pixels (96 per inch), so that
+// they keep their place on any device the page is scaled to.
+QFont Fonte(const QString &familia, int pontos, QFont::Weight peso = QFont::Normal)
+{
+    QFont f(familia);
+    f.setPixelSize(qRound(pontos * 96.0 / 72.0));
+    f.setWeight(peso);
+    return f;
+}
+
 QString Cabecalho(const ExameCalculado &e)
 {
     QString t = Utf8(e.Paciente) + " — " + Utf8(e.Olho) + " — " + Utf8(e.Data) + " " + Utf8(e.Hora);
@@ -134,8 +144,7 @@ void DesenhaTresMapas(QPainter &p, int x, int y, const Comparacao &c)
                              MapaDiferenca(*c.Tabelas, c.Escala)};
     const QString titulos[3] = {QStringLiteral("Exame A"), QStringLiteral("Exame B"),
                                 QStringLiteral("Diferença A − B (D)")};
-    QFont fonte(QStringLiteral("Arial"), 11, QFont::Bold);
-    p.setFont(fonte);
+    p.setFont(Fonte(QStringLiteral("Arial"), 11, QFont::Bold));
     p.drawImage(x, y + 24, legendaPadrao);
     int xm = x + legendaPadrao.width() + 4;
     for (int i = 0; i < 3; ++i) {
@@ -155,7 +164,7 @@ QImage PainelDiferenca(const Comparacao &c)
     imagem.fill(Qt::white);
     QPainter p(&imagem);
     p.setPen(Qt::black);
-    p.setFont(QFont(QStringLiteral("Arial"), 10));
+    p.setFont(Fonte(QStringLiteral("Arial"), 10));
     p.drawText(QRect(10, 4, largura - 20, 18), Qt::AlignLeft, "A: " + Cabecalho(c.A));
     p.drawText(QRect(10, 22, largura - 20, 18), Qt::AlignLeft, "B: " + Cabecalho(c.B));
     DesenhaTresMapas(p, 10, 50, c);
@@ -170,13 +179,13 @@ int DesenhaTimbre(QPainter &p, const QRect &pagina, const Timbre &t, const QStri
     const int x = pagina.left(), y = pagina.top();
     if (!t.logo.isNull()) p.drawImage(QRect(x, y, t.logo.width(), t.logo.height()), t.logo);
     const int xt = x + 115;
-    p.setFont(QFont(QStringLiteral("Arial"), 16, QFont::Bold));
+    p.setFont(Fonte(QStringLiteral("Arial"), 16, QFont::Bold));
     p.drawText(QPoint(xt, y + 28), t.nome);
-    p.setFont(QFont(QStringLiteral("MS Sans Serif"), 10));
+    p.setFont(Fonte(QStringLiteral("MS Sans Serif"), 10));
     p.drawText(QPoint(xt, y + 52), t.endereco);
     p.drawText(QPoint(xt, y + 70), t.cidadeEstado);
     p.drawText(QPoint(xt, y + 88), t.fone);
-    p.setFont(QFont(QStringLiteral("Arial Black"), 13));
+    p.setFont(Fonte(QStringLiteral("Arial Black"), 13));
     p.drawText(QRect(pagina.left(), y, pagina.width(), 40), Qt::AlignRight | Qt::AlignTop, titulo);
     p.drawLine(pagina.left(), y + 104, pagina.right(), y + 104);
     return y + 110;
@@ -184,10 +193,10 @@ int DesenhaTimbre(QPainter &p, const QRect &pagina, const Timbre &t, const QStri
 
 int DesenhaCabecalhoExame(QPainter &p, int x, int y, int largura, const QString &rotulo, const ExameCalculado &e)
 {
-    p.setFont(QFont(QStringLiteral("Arial"), 11, QFont::Bold));
+    p.setFont(Fonte(QStringLiteral("Arial"), 11, QFont::Bold));
     p.drawText(QRect(x, y, largura, 20), Qt::AlignLeft | Qt::AlignVCenter,
                rotulo + Utf8(e.Paciente) + "   " + Utf8(e.Olho));
-    p.setFont(QFont(QStringLiteral("Arial"), 10));
+    p.setFont(Fonte(QStringLiteral("Arial"), 10));
     p.drawText(QRect(x, y + 20, largura, 18), Qt::AlignLeft | Qt::AlignVCenter,
                "Data do Exame: " + Utf8(e.Data) + "   Hora do exame: " + Utf8(e.Hora) +
                    (e.Rotulo.empty() ? QString() : "   (" + Utf8(e.Rotulo) + ")"));
@@ -198,7 +207,7 @@ int DesenhaCabecalhoExame(QPainter &p, int x, int y, int largura, const QString 
 int DesenhaTabela(QPainter &p, int x, int y, const std::vector<int> &larguras,
                   const std::vector<std::vector<QString>> &linhas, int altura = 18)
 {
-    QFont normal(QStringLiteral("Arial"), 9), negrito(QStringLiteral("Arial"), 9, QFont::Bold);
+    const QFont normal = Fonte(QStringLiteral("Arial"), 9), negrito = Fonte(QStringLiteral("Arial"), 9, QFont::Bold);
     int total = 0;
     for (int l : larguras) total += l;
     for (size_t i = 0; i < linhas.size(); ++i) {
@@ -239,44 +248,51 @@ void DesenhaRelatorioDiferenca(QPainter &p, const QRect &pagina, const Comparaca
     std::vector<std::vector<QString>> linhas = {{"", "Exame A", "Exame B", "A − B"}};
     for (const auto &l : LinhasComparacao(c)) linhas.push_back({l[0], l[1], l[2], l[3]});
     const int fimTabela = DesenhaTabela(p, area.left() + 150, y, {220, 160, 160, 160}, linhas);
-    p.setFont(QFont(QStringLiteral("Arial"), 9));
+    p.setFont(Fonte(QStringLiteral("Arial"), 9));
     p.drawText(QRect(area.left() + 150, fimTabela + 6, 700, 18), Qt::AlignLeft,
                "Escala da diferença: passo de " + Numero(c.Escala.Passo) + " D; maior |A − B| = " +
                    Numero(c.MaiorModulo) + " D.");
     p.restore();
 }
 
+EixoTempo EixoDaProgressao(const Progressao &p)
+{
+    if (!std::isnan(p.KmaxPorAno)) return {p.Anos, QStringLiteral("anos desde o primeiro exame")};
+    EixoTempo e{{}, QStringLiteral("exame, em ordem de data e hora")};
+    for (size_t i = 0; i < p.Exames.size(); ++i) e.valores.push_back(static_cast<double>(i + 1));
+    return e;
+}
+
 void DesenhaGrafico(QPainter &p, const QRectF &area, const QString &titulo, const std::vector<double> &anos,
-                    const std::vector<Serie> &series)
+                    const std::vector<Serie> &series, const QString &tituloEixo)
 {
     p.save();
     p.setPen(Qt::black);
-    p.setFont(QFont(QStringLiteral("Arial"), 9, QFont::Bold));
+    p.setFont(Fonte(QStringLiteral("Arial"), 9, QFont::Bold));
     p.drawText(QRectF(area.left(), area.top(), area.width(), 16), Qt::AlignCenter, titulo);
     const QRectF g(area.left() + 44, area.top() + 20, area.width() - 54, area.height() - 56);
     double vmin = HUGE_VAL, vmax = -HUGE_VAL;
     for (const auto &s : series)
         for (double v : s.valores)
             if (std::isfinite(v)) vmin = std::min(vmin, v), vmax = std::max(vmax, v);
-    const double amax = anos.empty() ? 0 : anos.back();
+    const double amin = anos.empty() ? 0 : anos.front(), amax = anos.empty() ? 0 : anos.back();
     if (!(vmin <= vmax)) vmin = 0, vmax = 1;
     if (vmax - vmin < 1) {
         const double meio = (vmax + vmin) / 2;
         vmin = meio - 0.5, vmax = meio + 0.5;
     }
-    const double largura = amax > 0 ? amax : 1;
-    const auto px = [&](double a) { return g.left() + g.width() * a / largura; };
+    const double largura = amax > amin ? amax - amin : 1;
+    const auto px = [&](double a) { return g.left() + g.width() * (a - amin) / largura; };
     const auto py = [&](double v) { return g.bottom() - g.height() * (v - vmin) / (vmax - vmin); };
-    p.setFont(QFont(QStringLiteral("Arial"), 8));
+    p.setFont(Fonte(QStringLiteral("Arial"), 8));
     p.drawRect(g);
     for (int i = 0; i <= 4; ++i) {
         const double v = vmin + (vmax - vmin) * i / 4;
         p.drawText(QRectF(area.left(), py(v) - 7, 40, 14), Qt::AlignRight | Qt::AlignVCenter, Numero(v, 1));
     }
-    p.drawText(QRectF(g.left(), g.bottom() + 2, 40, 14), Qt::AlignLeft, QStringLiteral("0"));
+    p.drawText(QRectF(g.left(), g.bottom() + 2, 40, 14), Qt::AlignLeft, Numero(amin, 2));
     p.drawText(QRectF(g.right() - 60, g.bottom() + 2, 60, 14), Qt::AlignRight, Numero(amax, 2));
-    p.drawText(QRectF(g.left(), g.bottom() + 2, g.width(), 14), Qt::AlignCenter,
-               QStringLiteral("anos desde o primeiro exame"));
+    p.drawText(QRectF(g.left(), g.bottom() + 2, g.width(), 14), Qt::AlignCenter, tituloEixo);
     double xl = g.left();
     for (const auto &s : series) {
         QPen caneta(s.cor, 2);
@@ -325,7 +341,7 @@ void DesenhaRelatorioProgressao(QPainter &p, const QRect &pagina, const Progress
     p.setPen(Qt::black);
     int y = DesenhaTimbre(p, area, timbre, QString::fromUtf8(kTituloProgressao));
     const ExameCalculado &primeiro = pr.Exames.front();
-    p.setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    p.setFont(Fonte(QStringLiteral("Arial"), 12, QFont::Bold));
     p.drawText(QRect(area.left(), y, area.width(), 22), Qt::AlignLeft | Qt::AlignVCenter,
                Utf8(primeiro.Paciente) + "   " + Utf8(primeiro.Olho) + "   " + QString::number(pr.Exames.size()) +
                    " exames");
@@ -338,7 +354,7 @@ void DesenhaRelatorioProgressao(QPainter &p, const QRect &pagina, const Progress
                           Numero(e.Valores.KISA, 1)});
     const int altura = pr.Exames.size() > 12 ? 13 : 17;
     y = DesenhaTabela(p, area.left(), y, {110, 80, 100, 120, 120, 100, 90, 90}, linhas, altura);
-    p.setFont(QFont(QStringLiteral("Arial"), 10, QFont::Bold));
+    p.setFont(Fonte(QStringLiteral("Arial"), 10, QFont::Bold));
     p.drawText(QRect(area.left(), y + 4, area.width(), 18), Qt::AlignLeft,
                "Variação do Kmax: " + Numero(pr.VariacaoKmax) + " D entre o primeiro e o último exame; " +
                    (std::isnan(pr.KmaxPorAno) ? QStringLiteral("sem taxa anual (exames no mesmo dia)")
@@ -346,11 +362,13 @@ void DesenhaRelatorioProgressao(QPainter &p, const QRect &pagina, const Progress
     y += 24;
     if (pr.Progride) {
         p.setPen(Qt::red);
-        p.drawText(QRect(area.left(), y, area.width(), 18), Qt::AlignLeft, Utf8(TextoAlerta(pr)));
+        p.drawText(QRect(area.left(), y, area.width(), 36), Qt::AlignLeft | Qt::TextWordWrap, Utf8(TextoAlerta(pr)));
         p.setPen(Qt::black);
+        y += 18;
     }
     y += 24;
-    std::vector<double> anos = pr.Anos;
+    const EixoTempo eixo = EixoDaProgressao(pr);
+    const std::vector<double> &anos = eixo.valores;
     Serie is{QStringLiteral("I-S"), QColor(120, 0, 160), {}}, kisa{QStringLiteral("KISA %"), QColor(0, 120, 160), {}};
     for (const auto &e : pr.Exames) {
         is.valores.push_back(e.Valores.IS);
@@ -358,9 +376,9 @@ void DesenhaRelatorioProgressao(QPainter &p, const QRect &pagina, const Progress
     }
     const int alturaGrafico = std::max(150, area.bottom() - y - 110);
     DesenhaGrafico(p, QRectF(area.left(), y, 500, alturaGrafico), QStringLiteral("Potências (D)"), anos,
-                   SeriesDePotencia(pr));
-    DesenhaGrafico(p, QRectF(area.left() + 520, y, 260, alturaGrafico), QStringLiteral("I-S (D)"), anos, {is});
-    DesenhaGrafico(p, QRectF(area.left() + 790, y, 257, alturaGrafico), QStringLiteral("KISA %"), anos, {kisa});
+                   SeriesDePotencia(pr), eixo.titulo);
+    DesenhaGrafico(p, QRectF(area.left() + 520, y, 260, alturaGrafico), QStringLiteral("I-S (D)"), anos, {is}, eixo.titulo);
+    DesenhaGrafico(p, QRectF(area.left() + 790, y, 257, alturaGrafico), QStringLiteral("KISA %"), anos, {kisa}, eixo.titulo);
     y += alturaGrafico + 6;
     // The strip of small maps, as many as fit.
     const int n = static_cast<int>(pr.Exames.size());
@@ -369,7 +387,7 @@ void DesenhaRelatorioProgressao(QPainter &p, const QRect &pagina, const Progress
         const QImage mini = MiniMapa(*pr.Exames[i].Sessao, largura);
         const int x = area.left() + i * (largura + 6);
         p.drawImage(x, y, mini);
-        p.setFont(QFont(QStringLiteral("Arial"), 7));
+        p.setFont(Fonte(QStringLiteral("Arial"), 7));
         p.drawText(QRect(x, y + mini.height(), largura, 12), Qt::AlignCenter, Utf8(pr.Exames[i].Data));
     }
     p.restore();

@@ -64,7 +64,15 @@ struct Serie {
     std::vector<double> valores;
 };
 void DesenhaGrafico(QPainter &p, const QRectF &area, const QString &titulo, const std::vector<double> &anos,
-                    const std::vector<Serie> &series);
+                    const std::vector<Serie> &series, const QString &tituloEixo);
+
+// The plots' horizontal axis: years since the first exam, or the exams'
+// order when they all fall within one day (a time axis would show nothing).
+struct EixoTempo {
+    std::vector<double> valores;
+    QString titulo;
+};
+EixoTempo EixoDaProgressao(const Progressao &p);
 
 // Renders one A4 landscape page into a PDF and writes the file whole (a
 // temporary file and a rename). The reason when it could not be written.
