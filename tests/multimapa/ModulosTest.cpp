@@ -4,6 +4,7 @@
 // from a timer.
 #include "Carregadores.h"
 #include "Exportacoes.h"
+#include "ModulosMapa.h"
 #include "Sequencias.h"
 
 #include <QApplication>
@@ -129,6 +130,25 @@ TEST(ModulosMultiExame, SoAsEntradasDoContratoEInformacaoDeModuloMultiExame)
         EXPECT_EQ(*info, (std::vector<std::string>{c.descricao, "2", c.mapas, "1.0.0.0"}));
         const QImage icone(QString::fromStdString((kModulos / (std::string(c.modulo) + ".bmp")).string()));
         EXPECT_EQ(icone.size(), QSize(48, 24)) << c.modulo;
+    }
+}
+
+// The program's own discovery over the demo module folder: a button each,
+// with its icon and the multi-exam action, listed as "Wizard".
+TEST(ModulosMultiExame, ADescobertaDoProgramaDaUmBotaoMultiExameComIconeACadaUm)
+{
+    const vk::BarraMapas barra = vk::ProcuraModulos(kModulos, &vk::LeInfoModulo);  // the reader the program gives it
+    for (const char *nome : {"Bivant", "Quiral"}) {
+        const auto botao = std::find_if(barra.botoes.begin(), barra.botoes.end(),
+                                        [&](const vk::BotaoMapa &b) { return b.legenda == nome; });
+        ASSERT_NE(botao, barra.botoes.end()) << nome;
+        EXPECT_EQ(botao->acao, vk::AcaoMapa::VariosExames);
+        ASSERT_GE(botao->indiceImagem, vk::kIconesProprios) << nome;
+        const auto &icone = barra.icones[static_cast<size_t>(botao->indiceImagem - vk::kIconesProprios)];
+        EXPECT_EQ(icone.quente.size(), QSize(24, 24));
+        const int i = static_cast<int>(barra.informacoes.indexOf(botao->dica));
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(barra.informacoes[i + 1], "Wizard");
     }
 }
 
