@@ -12,6 +12,8 @@
 int ComandoInspect(const std::vector<std::string> &argumentos);
 int ComandoRender(const std::vector<std::string> &argumentos);
 int ComandoMiniatura(const std::vector<std::string> &argumentos);
+int ComandoDiferenca(const std::vector<std::string> &argumentos);
+int ComandoProgressao(const std::vector<std::string> &argumentos);
 
 // The session of an exam file as the map modules prepare it; the exam's
 // reading error is printed and nothing returned when it cannot be read.

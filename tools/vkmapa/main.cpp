@@ -38,6 +38,8 @@ const char *const kUso =
     "uso: vkmapa inspect EXAME [--fator F] [--tipo T] [--modulo axial|tangencial]\n"
     "     vkmapa render EXAME --mapa cor|limiar|numerico|absoluto [--nu] [--fator F] --out ARQUIVO.png\n"
     "     vkmapa miniatura MODULO.so EXAME [--fator F] --out ARQUIVO.png\n"
+    "     vkmapa diferenca EXAME_A EXAME_B [--json] [--fator F] [--out ARQUIVO.png|ARQUIVO.pdf]\n"
+    "     vkmapa progressao EXAME... [--json] [--fator F] [--out ARQUIVO.pdf]\n"
     "A imagem é gravada no formato que o nome pede: .png, .bmp ou .jpg.\n";
 
 void Mensagem(const std::string &texto) { std::fprintf(stderr, "vkmapa: %s\n", vk::TextoParaMensagem(texto).c_str()); }
@@ -251,6 +253,8 @@ int main(int argc, char **argv)
         if (comando == "inspect") return ComandoInspect(argumentos);
         if (comando == "render") return ComandoRender(argumentos);
         if (comando == "miniatura") return ComandoMiniatura(argumentos);
+        if (comando == "diferenca") return ComandoDiferenca(argumentos);
+        if (comando == "progressao") return ComandoProgressao(argumentos);
     } catch (const std::exception &e) {
         Mensagem(e.what());
         return 1;
