@@ -64,4 +64,11 @@ Modulo Modulo::Abre(const std::filesystem::path &caminho, std::string *motivo)
     return modulo;
 }
 
+void MantemModuloCarregado(const void *enderecoNoModulo)
+{
+    Dl_info info{};
+    if (::dladdr(enderecoNoModulo, &info) != 0 && info.dli_fname != nullptr)
+        ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace vk

@@ -40,4 +40,13 @@ private:
     void *biblioteca_ = nullptr;
 };
 
+// For a module's own use, from the code that shows its first Qt window: Qt
+// keeps records of the module's types (meta-types, widget hooks) in
+// process-wide tables, so once a window was shown the library that holds
+// `enderecoNoModulo` must stay mapped until the process ends, or the next
+// window would read those records from freed memory. A host's close of the
+// module then releases its handle but not the mapping; every call still
+// starts from nothing.
+void MantemModuloCarregado(const void *enderecoNoModulo);
+
 }  // namespace vk

@@ -1,6 +1,7 @@
 #include "EntradaMapa.h"
 
 #include "JanelaMapa.h"
+#include "Modulo.h"
 #include "Preparacao.h"
 #include "vkfluxo.hpp"
 
@@ -11,8 +12,6 @@
 #include <QPointer>
 
 #include <memory>
-
-#include <dlfcn.h>
 
 namespace vk::mapa {
 
@@ -40,21 +39,12 @@ void MantemBibliotecasQt()
     }
 }
 
-// The map window registers types of this module's own (the meta-type
-// records of the flags and values its widgets hold) in Qt's process-wide
-// tables. Unmapped, the next window of any module would read them from freed
-// memory: once a window was shown, the module stays mapped. Every call still
-// starts from a fresh session and window; nothing of a call is kept.
-void MantemModulo()
-{
-    Dl_info info{};
-    if (::dladdr(reinterpret_cast<void *>(&MantemModulo), &info) != 0 && info.dli_fname != nullptr)
-        ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
 // At the module's load, before any entry runs: a host that loads and
 // unloads the module repeatedly would otherwise re-run Qt Quick's start-up.
-const bool gBibliotecasMantidas = (MantemBibliotecasQt(), true);
+// The module itself stays mapped as well: its windows leave records of its
+// types in Qt's process-wide tables (see MantemModuloCarregado).
+const bool gBibliotecasMantidas =
+    (MantemBibliotecasQt(), MantemModuloCarregado(reinterpret_cast<const void *>(&MantemBibliotecasQt)), true);
 
 }  // namespace
 
@@ -64,7 +54,6 @@ std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
         // Windows need the host's widget application.
         if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) return 0;
         MantemBibliotecasQt();
-        MantemModulo();
         ArgumentosSessao argumentos;
         if (a.ParamMapa != nullptr) {
             argumentos.Tipo = a.ParamMapa->Tipo;

@@ -1,6 +1,7 @@
 #include "Comum.h"
 
 #include "Desenho.h"
+#include "Modulo.h"
 #include "vkfluxo.hpp"
 
 #include <QApplication>
@@ -25,6 +26,13 @@ namespace vk::multimapa {
 bool TemAplicacaoWidgets() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
 QWidget *JanelaDoChamador(VKHandle handle) { return reinterpret_cast<QWidget *>(handle); }
+
+namespace {
+// From its load on, the module and the Qt libraries it brought (Charts
+// brings Qt Quick, whose start-up cannot run twice in one process) stay
+// mapped; see MantemModuloCarregado.
+const bool gModuloMantido = (vk::MantemModuloCarregado(reinterpret_cast<const void *>(&JanelaDoChamador)), true);
+}  // namespace
 
 namespace {
 
