@@ -66,6 +66,9 @@ std::optional<QString> DialogosQt::salvaArquivo(QWidget *pai, const QString &tit
     QFileDialog dialogo(pai, titulo, sugestao, filtro.filtro);
     dialogo.setAcceptMode(QFileDialog::AcceptSave);
     dialogo.setFileMode(QFileDialog::AnyFile);
+    // The program asks before replacing a file itself, through this service
+    // (after the extension is settled), so the question comes once.
+    dialogo.setOption(QFileDialog::DontConfirmOverwrite);
     if (!filtro.extensaoPadrao.isEmpty()) dialogo.setDefaultSuffix(filtro.extensaoPadrao);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return std::nullopt;
     return dialogo.selectedFiles().first();

@@ -14,6 +14,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -479,6 +480,10 @@ void TfrmExames::ExportaExame()
                                                    {QStringLiteral("Arquivo Exportação  (*.exp)"), QString()});
     if (!escolhido) return;
     const QString destino = NomeArquivoExportacao(*escolhido);
+    if (QFileInfo::exists(destino) &&
+        dialogos().mensagem(this, QStringLiteral("O arquivo \"%1\" já existe. Deseja substituí-lo?").arg(destino),
+                            kExportacao, Icone::Pergunta, Botoes::SimNao) != Resposta::Sim)
+        return;
     if (const auto erro = GravaExportacao(CaminhoTexto(destino), linhas)) {
         dialogos().mensagem(this, QStringLiteral("Erro ao exportar o exame.\n") + *erro, kExportacao, Icone::Erro);
         return;

@@ -326,6 +326,19 @@ TEST_F(NavegadorTest, ExportaComAChaveDaConfiguracaoSemDuplicarExtensao)
     dialogos.arquivos.push_back(QString::fromStdString((pasta / "sem_extensao").string()));
     clica("tbExportar");
     EXPECT_TRUE(fs::exists(pasta / "sem_extensao.exp"));
+
+    // Onto an existing file: asked once; "Não" keeps the file, "Sim" replaces it.
+    escreve(saida, "guardado");
+    dialogos.arquivos.push_back(QString::fromStdString(saida.string()));
+    dialogos.respostas.push_back(Resposta::Nao);
+    clica("tbExportar");
+    EXPECT_TRUE(dialogos.mensagens().last().contains(QStringLiteral("já existe")));
+    EXPECT_EQ(leArquivo(saida), "guardado");
+    dialogos.arquivos.push_back(QString::fromStdString((pasta / "saida").string()));
+    dialogos.respostas.push_back(Resposta::Sim);
+    clica("tbExportar");
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Arquivo exportado com sucesso."));
+    EXPECT_NE(leArquivo(saida), "guardado");
 }
 
 TEST_F(NavegadorTest, BotoesDeMapaChamamOModuloOuDizemPorQueNao)
