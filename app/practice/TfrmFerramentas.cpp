@@ -105,12 +105,12 @@ QWidget *TfrmFerramentas::paginaModulos()
     Mapas_->setColumnCount(4);
     Mapas_->setHeaderLabels({"Descrição", "Tipo", "Nº de Mapas", "Versão"});
     Mapas_->headerItem()->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
-    Mapas_->setColumnWidth(0, 150);
-    Mapas_->setColumnWidth(1, 70);
-    Mapas_->setColumnWidth(2, 75);
-    Mapas_->header()->setMinimumSectionSize(40);
-    Mapas_->header()->setStretchLastSection(true);
-    Mapas_->header()->setSectionResizeMode(3, QHeaderView::Stretch);
+    // The description takes what the other columns leave: every version
+    // and count is shown whole in the dialog's fixed width.
+    Mapas_->header()->setStretchLastSection(false);
+    Mapas_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int coluna = 1; coluna < 4; ++coluna)
+        Mapas_->header()->setSectionResizeMode(coluna, QHeaderView::ResizeToContents);
     Mapas_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     l->addWidget(Mapas_, 1);
     return pagina;
@@ -155,7 +155,7 @@ QWidget *TfrmFerramentas::paginaDadosClinica()
     edtCidadeEstado_ = edicao("edtCidadeEstado", pagina);
     edtFone_ = edicao("edtFone", pagina);
     // Room for the logo box beside them in the dialog's 414 pixels.
-    for (QLineEdit *e : {edtNome_, edtEndereco_, edtCidadeEstado_, edtFone_}) e->setMaximumWidth(136);
+    for (QLineEdit *e : {edtNome_, edtEndereco_, edtCidadeEstado_, edtFone_}) e->setMaximumWidth(120);
     auto *campos = new QFormLayout;
     campos->addRow(QStringLiteral("Nome:"), edtNome_);
     campos->addRow(QStringLiteral("Endereço:"), edtEndereco_);
@@ -178,11 +178,15 @@ QWidget *TfrmFerramentas::paginaDadosClinica()
     LogoClinica_->setToolTip(QStringLiteral("Clique para alterar"));
     LogoClinica_->installEventFilter(this);
     auto *dica = new QLabel(QStringLiteral("Clique para alterar"), pagina);
+    dica->setAlignment(Qt::AlignHCenter);
+    dica->setWordWrap(true);
+    dica->setFixedWidth(moldura->width());
     auto *coluna = new QVBoxLayout;
     coluna->addWidget(moldura, 0, Qt::AlignHCenter);
     coluna->addWidget(dica, 0, Qt::AlignHCenter);
     coluna->addStretch(1);
     auto *linha = new QHBoxLayout;
+    linha->setContentsMargins(0, 0, 4, 0);
     linha->addLayout(campos, 1);
     linha->addLayout(coluna);
     l->addLayout(linha);
