@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
@@ -454,6 +455,9 @@ int TfrmExames::exec()
         close();
         return QDialog::Rejected;
     }
+    // Maximised; without a window manager to honour the state (a kiosk
+    // session, a bare X server) the window takes the screen's work area itself.
+    if (const QScreen *tela = (parentWidget() ? parentWidget()->screen() : screen())) setGeometry(tela->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     return QDialog::exec();
 }
