@@ -16,6 +16,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace vk {
 
 namespace fs = std::filesystem;
@@ -64,11 +67,33 @@ bool semExtensao(const std::string &nome) { return nome.find('.') == std::string
 
 // The last-write time in local time with the two-second resolution the
 // index has always kept.
-QDateTime horaDoArquivo(fs::file_time_type quando)
+// File times keep the two-second steps of the file systems the exams came from.
+QDateTime horaDoArquivo(std::int64_t segundos)
 {
-    const auto sistema = std::chrono::file_clock::to_sys(quando);
-    const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(sistema.time_since_epoch()).count();
     return QDateTime::fromSecsSinceEpoch(segundos - (segundos % 2 + 2) % 2);
+}
+
+// The ".tpx" files of a patient folder with their modification times, in
+// name order. One directory handle and one stat relative to it per file: a
+// large practice has tens of thousands of exams, and resolving each full
+// path again would cost more than the listing itself. Links are followed,
+// and only regular files count.
+std::optional<std::vector<std::pair<std::string, std::int64_t>>> examesDaPasta(const fs::path &pasta)
+{
+    DIR *d = ::opendir(pasta.c_str());
+    if (d == nullptr) return std::nullopt;
+    std::vector<std::pair<std::string, std::int64_t>> exames;
+    const int fd = ::dirfd(d);
+    while (const dirent *e = ::readdir(d)) {
+        const std::string_view arquivo(e->d_name);
+        if (arquivo.size() <= 4 || arquivo[0] == '.' || !arquivo.ends_with(".tpx")) continue;
+        struct stat info {};
+        if (::fstatat(fd, e->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+        exames.emplace_back(std::string(arquivo), static_cast<std::int64_t>(info.st_mtim.tv_sec));
+    }
+    ::closedir(d);
+    std::sort(exames.begin(), exames.end());
+    return exames;
 }
 
 RegistroPaciente paciente(const QSqlQuery &c) { return {c.value(0).toInt(), c.value(1).toString()}; }
@@ -144,7 +169,6 @@ void IndiceExames::VarreExames(const fs::path &pastaExames)
         "INSERT INTO ExamTempor (Codigo, Nome, CodPaciente, TipoExame, Data, Hora) VALUES (?, ?, ?, 'T', ?, ?)"));
     int codPaciente = 0;
     int codExame = 0;
-    std::vector<std::pair<std::string, fs::file_time_type>> exames;
     for (const fs::path &nome : pacientes) {
         const auto texto = nomeTexto(nome);
         const QString mostrado = texto.value_or(QString::fromLocal8Bit(nome.string()));
@@ -166,25 +190,12 @@ void IndiceExames::VarreExames(const fs::path &pastaExames)
         const fs::path pasta = pastaExames / nome;
         std::error_code e;
         if (!fs::is_directory(pasta, e)) continue;  // a plain entry: a patient without exams
-        exames.clear();
-        fs::directory_iterator arquivos(pasta, e);
-        if (e) {
+        const auto exames = examesDaPasta(pasta);
+        if (!exames) {
             omitidos_.push_back({mostrado, QStringLiteral("a pasta não pôde ser lida; seus exames não foram listados")});
             continue;
         }
-        for (; arquivos != fs::directory_iterator(); arquivos.increment(e)) {
-            const std::string arquivo = arquivos->path().filename().string();
-            if (arquivo.size() <= 4 || arquivo[0] == '.' || arquivo.compare(arquivo.size() - 4, 4, ".tpx") != 0)
-                continue;
-            std::error_code ee;
-            if (!arquivos->is_regular_file(ee)) continue;
-            const auto quando = arquivos->last_write_time(ee);
-            if (ee) continue;
-            exames.emplace_back(arquivo, quando);
-            if (e) break;
-        }
-        std::sort(exames.begin(), exames.end());
-        for (const auto &[arquivo, quando] : exames) {
+        for (const auto &[arquivo, quando] : *exames) {
             const auto nomeExame = nomeTexto(arquivo.substr(0, arquivo.size() - 4));
             if (!nomeExame) {
                 omitidos_.push_back({mostrado + QLatin1Char('/') + QString::fromLocal8Bit(arquivo),
