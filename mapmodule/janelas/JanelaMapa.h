@@ -99,6 +99,7 @@ private:
     void AlternaIndices();
     void Imprime(bool visualizar);
     void SalvaPdf();
+    void SalvaPdf(const DadosRelatorio &dados, QWidget *pai);
     void AlternaCeratometria(bool simulada);
     void EscolheCorK(int indice);
     void AbreAjuda();

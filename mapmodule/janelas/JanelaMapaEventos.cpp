@@ -7,6 +7,7 @@
 #include "Dialogos.h"
 #include "ImagemMapa.h"
 #include "JanelaIndices.h"
+#include "PreviaRelatorio.h"
 #include "Legendas.h"
 #include "Limiar.h"
 #include "Mapas.h"
@@ -447,18 +448,29 @@ void TfrmMapa::Imprime(bool visualizar)
                                           -p.pageLayout().paintRectPixels(p.resolution()).topLeft()));
         DesenhaRelatorio(pintor, dados);
     };
-    if (visualizar) dialogos().visualizaImpressao(this, impressora, desenha);
-    else dialogos().imprime(this, impressora, desenha);
+    if (!visualizar) {
+        dialogos().imprime(this, impressora, desenha);
+        return;
+    }
+    // The module's own preview, with "Salvar PDF" writing the page previewed.
+    PreviaRelatorio previa(&impressora, this);
+    connect(&previa, &PreviaRelatorio::salvarPdf, &previa, [this, &dados, &previa] { SalvaPdf(dados, &previa); });
+    connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&desenha](QPrinter *p) { desenha(*p); });
+    previa.exec();
 }
 
 void TfrmMapa::SalvaPdf()
 {
-    const auto arquivo = dialogos().salvaArquivo(this, QStringLiteral("Salvar PDF"), QStringLiteral("Relatorio.pdf"),
+    SalvaPdf(DadosDoRelatorio(PageControl1_->currentIndex() + 1), this);
+}
+
+void TfrmMapa::SalvaPdf(const DadosRelatorio &dados, QWidget *pai)
+{
+    const auto arquivo = dialogos().salvaArquivo(pai, QStringLiteral("Salvar PDF"), QStringLiteral("Relatorio.pdf"),
                                                  {QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf")});
     if (!arquivo) return;
-    const DadosRelatorio dados = DadosDoRelatorio(PageControl1_->currentIndex() + 1);
     if (auto falha = GravaRelatorio(std::filesystem::path(arquivo->toStdString()), dados))
-        dialogos().mensagem(this, QStringLiteral("Não foi possível salvar o PDF.\n") + Q(*falha),
+        dialogos().mensagem(pai, QStringLiteral("Não foi possível salvar o PDF.\n") + Q(*falha),
                             QStringLiteral("Atenção"), Icone::Erro);
 }
 

@@ -6,8 +6,10 @@
 #include "Legendas.h"
 #include "Mapas.h"
 #include "FormatoNumero.h"
+#include "Limiar.h"
 #include "RegrasPagina.h"
 #include "Sobreposicoes.h"
+#include "Tabelas.h"
 #include "Texto.h"
 
 #include <QBuffer>
@@ -136,6 +138,26 @@ DadosClinica LeDadosClinica(const std::filesystem::path &pasta)
     if (!LeArquivo(logo, 64u << 20, bytes))
         c.Logo.loadFromData(reinterpret_cast<const uchar *>(bytes.data()), static_cast<int>(bytes.size()));
     return c;
+}
+
+DadosRelatorio RelatorioDaSessao(Sessao &sessao, int tipo, const std::filesystem::path &pastaClinica)
+{
+    DadosRelatorio d;
+    d.tipo = tipo;
+    d.sessao = &sessao;
+    d.opcoes = OpcoesDaSessao(sessao);
+    d.opcoes.Ordem = OrdemDesenho::Redesenho;
+    // "Mostrar Pupila" opens unchecked when the exam has no pupil.
+    d.opcoes.MostrarPupila = !(sessao.Pupila.Esquerda == 0 && sessao.Pupila.Topo == 0);
+    IniciaLimiar(sessao);
+    d.lblMenorThre = lblMenorThre(sessao.Limiar);
+    d.lblMaiorThre = lblMaiorThre(sessao.Limiar);
+    d.tabelaRelatorio = DesenhaTabelaRelatorio(sessao, 90);
+    d.rotulos = sessao.Rotulos;
+    d.centrais = sessao.Centrais;
+    d.aviso = sessao.Aviso;
+    d.clinica = LeDadosClinica(pastaClinica);
+    return d;
 }
 
 QImage MapaRelatorio(const DadosRelatorio &d)

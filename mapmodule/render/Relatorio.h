@@ -47,6 +47,13 @@ struct DadosRelatorio {
     DadosClinica clinica;
 };
 
+// The report of a computed session as the map window prints it right after
+// opening: menus as they open, no pinned reading or marks, the tabular
+// page at meridian 90, no photographs, the clinic's data from `pastaClinica`.
+// Starts the threshold slider as the pages' first drawing does. The 3D
+// picture (kind 2) is the caller's: drawing it needs OpenGL.
+DadosRelatorio RelatorioDaSessao(Sessao &sessao, int tipo, const std::filesystem::path &pastaClinica);
+
 // Draws the page on a painter whose coordinates are the page's design pixels.
 void DesenhaRelatorio(QPainter &pintor, const DadosRelatorio &dados);
 

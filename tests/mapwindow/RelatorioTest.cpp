@@ -1,6 +1,7 @@
 // The printed report of every page kind, written as a PDF and read back as
 // text, and as a picture to look at.
 #include "Calculo.h"
+#include "DialogosRoteiro.h"
 #include "ExamesSinteticos.h"
 #include "JanelaMapa.h"
 #include "Preparacao.h"
@@ -8,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
 
 #include <fstream>
 #include <memory>
@@ -98,6 +105,113 @@ TEST(Relatorio, TangencialSemIndicesEPastaSemEscritaAindaAbre)
     EXPECT_NE(texto.find("Mapa Tangencial"), std::string::npos);
     EXPECT_EQ(texto.find("KISA"), std::string::npos);
     EXPECT_NE(GravaRelatorio("/proc/nao-existe/x.pdf", j->janela->DadosDoRelatorio(1)), std::nullopt);
+}
+
+// The page as a picture, for comparing two reports pixel by pixel.
+QImage Pagina(const DadosRelatorio &dados)
+{
+    QImage pagina(kLarguraRelatorio, kAlturaRelatorio, QImage::Format_ARGB32);
+    QPainter p(&pagina);
+    DesenhaRelatorio(p, dados);
+    return pagina;
+}
+
+TEST(Relatorio, SemJanelaEIgualAoDaJanelaRecemAberta)
+{
+    QTemporaryDir pasta;
+    const std::filesystem::path dir = pasta.path().toStdString();
+    std::ofstream(dir / "DadosClinica.ini") << "[DADOS]\nNome=Clínica Boa Visão\n";
+    for (const Modulo modulo : {Modulo::Axial, Modulo::Tangencial}) {
+        auto j = std::make_unique<Janela>(modulo, dir);
+        // A second session of the same exam, computed as vkmapa relatorio does.
+        struct Arranjos {
+            TMatrizAngAnel a1{}, a2{};
+            TMatrizAng ang{};
+        };
+        auto m = std::make_unique<Arranjos>();
+        teste::Torico({m->a1, m->a2, m->ang}, 30);
+        ArgumentosSessao arg;
+        arg.MatAnel1 = &m->a1;
+        arg.MatAnel2 = &m->a2;
+        arg.MatAng = &m->ang;
+        arg.CentroX = 320;
+        arg.CentroY = 240;
+        arg.FatorCorrecao = 0.02;
+        arg.ModuloMapa = modulo;
+        arg.DadosPac = "Maria da Silva\r\nID-7\r\nRG 123\r\nOlho Esquerdo\r\n01/02/2024\r\n10:20\r\nDr. Souza\r\n";
+        auto sessao = std::make_unique<Sessao>();
+        Sessao &s = *sessao;
+        PreparaSessao(s, arg);
+        ASSERT_FALSE(CalculaSessao(s).has_value());
+        for (const int tipo : {1, 3, 4, 5, 6}) {  // 2: the 3D picture is drawn by OpenGL, not compared
+            SCOPED_TRACE(tipo);
+            const DadosRelatorio daJanela = j->janela->DadosDoRelatorio(tipo);
+            const DadosRelatorio semJanela = RelatorioDaSessao(s, tipo, dir);
+            EXPECT_EQ(semJanela.rotulos[0].MaisCurvo, daJanela.rotulos[0].MaisCurvo);
+            EXPECT_EQ(semJanela.lblMenorThre, daJanela.lblMenorThre);
+            EXPECT_EQ(semJanela.aviso, daJanela.aviso);
+            EXPECT_TRUE(Pagina(semJanela) == Pagina(daJanela));
+        }
+    }
+}
+
+// Runs `passos` on the print preview once it is the modal window, then
+// closes it.
+void NaPrevia(std::function<void(QDialog *)> passos, bool &executou)
+{
+    QTimer::singleShot(20, [passos, &executou] {
+        auto *previa = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (previa == nullptr || previa->objectName() != QStringLiteral("PreviaRelatorio")) {
+            NaPrevia(passos, executou);
+            return;
+        }
+        executou = true;
+        passos(previa);
+        previa->reject();
+    });
+}
+
+TEST(Relatorio, VisualizarImpressaoSalvaOMesmoPdfDaPagina)
+{
+    QTemporaryDir pasta;
+    const std::filesystem::path dir = pasta.path().toStdString();
+    auto j = std::make_unique<Janela>(Modulo::Axial, dir);
+    j->janela->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(5);
+    j->janela->SondaAbs(246 + 58, 185);
+    j->janela->Clique(246 + 58, 185, Qt::LeftButton, true);
+    const QString pdf = QString::fromStdString((dir / "previa.pdf").string());
+    DialogosRoteiro roteiro;
+    roteiro.arquivos.push_back(pdf);
+    roteiro.arquivos.push_back(std::nullopt);  // the second press: the operator cancels
+    bool executou = false;
+    NaPrevia([&](QDialog *previa) {
+        QAction *salvar = previa->findChild<QAction *>(QStringLiteral("actSalvarPdf"));
+        ASSERT_NE(salvar, nullptr);
+        EXPECT_EQ(salvar->text(), QStringLiteral("Salvar PDF"));
+        // On the preview's tool bar, where the operator sees it.
+        auto *barra = previa->findChild<QToolBar *>();
+        ASSERT_NE(barra, nullptr);
+        EXPECT_TRUE(barra->actions().contains(salvar));
+        salvar->trigger();
+        EXPECT_TRUE(QFile::exists(pdf));
+        salvar->trigger();
+    }, executou);
+    j->janela->findChild<QPushButton *>(QStringLiteral("SpeedButton10"))->click();
+    EXPECT_TRUE(executou);
+    ASSERT_EQ(roteiro.pedidos.size(), 2u);
+    EXPECT_EQ(roteiro.pedidos[0].tipo, DialogosRoteiro::Tipo::SalvaArquivo);
+    EXPECT_EQ(roteiro.pedidos[0].titulo, QStringLiteral("Salvar PDF"));
+    EXPECT_TRUE(roteiro.mensagens().isEmpty());
+    // The page previewed: the absolute page with its pinned reading, the
+    // same text the window's own "Salvar PDF" writes.
+    const std::string texto = PdfComoTexto(pdf.toStdString());
+    EXPECT_NE(texto.find("Maria da Silva"), std::string::npos);
+    EXPECT_NE(texto.find("Absoluto"), std::string::npos);
+    EXPECT_NE(texto.find("Ângulo:"), std::string::npos);
+    EXPECT_NE(texto.find(j->sessao.Rotulos[0].MaisCurvo), std::string::npos);
+    const auto direto = dir / "direto.pdf";
+    ASSERT_FALSE(GravaRelatorio(direto, j->janela->DadosDoRelatorio(6)).has_value());
+    EXPECT_EQ(texto, PdfComoTexto(direto));
 }
 
 }  // namespace

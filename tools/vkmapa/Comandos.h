@@ -14,6 +14,11 @@ int ComandoRender(const std::vector<std::string> &argumentos);
 int ComandoMiniatura(const std::vector<std::string> &argumentos);
 int ComandoDiferenca(const std::vector<std::string> &argumentos);
 int ComandoProgressao(const std::vector<std::string> &argumentos);
+int ComandoRelatorio(const std::vector<std::string> &argumentos);
+
+// Whether a relatorio command line asks for the 3D page, which is drawn
+// with OpenGL on a real (or virtual) X display.
+bool RelatorioPedeTela(const std::vector<std::string> &argumentos);
 
 // The session of an exam file as the map modules prepare it; the exam's
 // reading error is printed and nothing returned when it cannot be read.

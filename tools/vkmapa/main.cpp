@@ -2,6 +2,7 @@
 //   vkmapa inspect EXAM [--fator F] [--tipo T] [--modulo axial|tangencial]
 //   vkmapa render EXAM --mapa cor|limiar|numerico|absoluto [--nu] [--fator F] --out FILE.png
 //   vkmapa miniatura MODULE.so EXAM [--fator F] --out FILE.png
+//   vkmapa relatorio EXAM --pagina cor|3d|... [--modulo M] [--fator F] --out FILE.pdf|FILE.png
 // A picture is written in the format its name asks for (.png, .bmp, .jpg),
 // whole or not at all; the exit code is 0 only when it was written.
 #include "Arquivos.h"
@@ -40,6 +41,8 @@ const char *const kUso =
     "     vkmapa miniatura MODULO.so EXAME [--fator F] --out ARQUIVO.png\n"
     "     vkmapa diferenca EXAME_A EXAME_B [--json] [--fator F] [--out ARQUIVO.png|ARQUIVO.pdf]\n"
     "     vkmapa progressao EXAME... [--json] [--fator F] [--out ARQUIVO.pdf]\n"
+    "     vkmapa relatorio EXAME --pagina cor|3d|limiar|tabular|numerico|absoluto [--modulo axial|tangencial]\n"
+    "                      [--fator F] [--clinica PASTA] --out ARQUIVO.pdf|ARQUIVO.png\n"
     "A imagem é gravada no formato que o nome pede: .png, .bmp ou .jpg.\n";
 
 void Mensagem(const std::string &texto) { std::fprintf(stderr, "vkmapa: %s\n", vk::TextoParaMensagem(texto).c_str()); }
@@ -233,12 +236,15 @@ int main(int argc, char **argv)
         std::fputs(kUso, stdout);
         return 0;
     }
-    // Pictures with text need a QGuiApplication; the tool needs no display.
+    // Pictures with text need a QGuiApplication; the tool needs no display,
+    // except for the report's 3D page (OpenGL), which tries X first.
     std::vector<char *> argvQt = {argv[0]};
-    static char opcao[] = "-platform", plataforma[] = "offscreen";
+    static char opcao[] = "-platform", plataforma[] = "offscreen", comTela[] = "xcb;offscreen";
+    const bool pedeTela = argumentos[0] == "relatorio" && RelatorioPedeTela(argumentos) &&
+                          std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0';
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         argvQt.push_back(opcao);
-        argvQt.push_back(plataforma);
+        argvQt.push_back(pedeTela ? comTela : plataforma);
     }
     int argcQt = static_cast<int>(argvQt.size());
     argvQt.push_back(nullptr);
@@ -255,6 +261,7 @@ int main(int argc, char **argv)
         if (comando == "miniatura") return ComandoMiniatura(argumentos);
         if (comando == "diferenca") return ComandoDiferenca(argumentos);
         if (comando == "progressao") return ComandoProgressao(argumentos);
+        if (comando == "relatorio") return ComandoRelatorio(argumentos);
     } catch (const std::exception &e) {
         Mensagem(e.what());
         return 1;
