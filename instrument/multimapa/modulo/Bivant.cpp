@@ -172,31 +172,18 @@ VK_EXPORTA int32_t ProcessaMapas(VKHandle Handle, VKFluxo *const *DadosPac, cons
                                  const TMatrizAng *MatAng, const TMatrizAngAnel *MatAnel1, const TPupila *Pupila,
                                  int32_t NumeroExames, VKFluxo *Resposta, const TParamMapa *ParamMapa)
 {
-    return Protegido([&]() -> int32_t {
-        if (!TemAplicacaoWidgets()) return 0;
-        QWidget *pai = JanelaDoChamador(Handle);
-        const QString titulo = QString::fromUtf8(kTituloDiferenca);
-        const ExamesRecebidos recebidos =
-            LeExamesRecebidos(DadosPac, MatAnel2, MatAng, MatAnel1, Pupila, NumeroExames, Resposta, ParamMapa);
-        if (recebidos.erro) {
-            MostraMensagem(pai, titulo, QString::fromStdString(*recebidos.erro));
-            return 0;
-        }
-        auto c = std::make_unique<Comparacao>();
-        std::optional<std::string> erro;
-        if (recebidos.exames.size() != 2)
-            erro = "O mapa de diferença compara exatamente 2 exames; foram recebidos " +
-                   std::to_string(recebidos.exames.size()) + ".";
-        else
-            erro = Compara(recebidos.exames[0], recebidos.exames[1], recebidos.fatorCorrecao, *c);
-        if (erro) {
-            MostraMensagem(pai, titulo, QString::fromStdString(*erro));
-            return 0;
-        }
-        JanelaDiferenca janela(*c, pai);
-        janela.exec();
-        return 1;
-    });
+    return ExecutaProcessaMapas(
+        kTituloDiferenca, Handle, DadosPac, MatAnel2, MatAng, MatAnel1, Pupila, NumeroExames, Resposta, ParamMapa,
+        [](const ExamesRecebidos &recebidos, QWidget *pai) -> std::optional<std::string> {
+            if (recebidos.exames.size() != 2)
+                return "O mapa de diferença compara exatamente 2 exames; foram recebidos " +
+                       std::to_string(recebidos.exames.size()) + ".";
+            auto c = std::make_unique<Comparacao>();
+            if (auto erro = Compara(recebidos.exames[0], recebidos.exames[1], recebidos.fatorCorrecao, *c)) return erro;
+            JanelaDiferenca janela(*c, pai);
+            janela.exec();
+            return std::nullopt;
+        });
 }
 
 }  // extern "C"

@@ -296,4 +296,24 @@ void SalvaRelatorioPdf(QWidget *pai, const QString &nomeSugerido,
                              QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, Utf8(*falha)));
 }
 
+std::int32_t ExecutaProcessaMapas(const char *titulo, VKHandle handle, VKFluxo *const *dadosPac,
+                                  const TMatrizAngAnel *matAnel2, const TMatrizAng *matAng,
+                                  const TMatrizAngAnel *matAnel1, const TPupila *pupila, std::int32_t numero,
+                                  VKFluxo *resposta, const TParamMapa *param, const MostraExames &mostra)
+{
+    return Protegido([&]() -> std::int32_t {
+        if (!TemAplicacaoWidgets()) return 0;
+        QWidget *pai = JanelaDoChamador(handle);
+        const ExamesRecebidos recebidos =
+            LeExamesRecebidos(dadosPac, matAnel2, matAng, matAnel1, pupila, numero, resposta, param);
+        std::optional<std::string> erro = recebidos.erro;
+        if (!erro) erro = mostra(recebidos, pai);
+        if (erro) {
+            MostraMensagem(pai, QString::fromUtf8(titulo), QString::fromStdString(*erro));
+            return 0;
+        }
+        return 1;
+    });
+}
+
 }  // namespace vk::multimapa

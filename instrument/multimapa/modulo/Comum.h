@@ -85,4 +85,13 @@ std::int32_t Protegido(F &&f) noexcept
     }
 }
 
+// ProcessaMapas of either module: the exams received (or why there are none,
+// in the module's message window), then `mostra`, which computes and shows
+// the module's window over them or returns why it cannot (shown the same way).
+using MostraExames = std::function<std::optional<std::string>(const ExamesRecebidos &, QWidget *pai)>;
+std::int32_t ExecutaProcessaMapas(const char *titulo, VKHandle handle, VKFluxo *const *dadosPac,
+                                  const TMatrizAngAnel *matAnel2, const TMatrizAng *matAng,
+                                  const TMatrizAngAnel *matAnel1, const TPupila *pupila, std::int32_t numero,
+                                  VKFluxo *resposta, const TParamMapa *param, const MostraExames &mostra);
+
 }  // namespace vk::multimapa

@@ -217,25 +217,15 @@ VK_EXPORTA int32_t ProcessaMapas(VKHandle Handle, VKFluxo *const *DadosPac, cons
                                  const TMatrizAng *MatAng, const TMatrizAngAnel *MatAnel1, const TPupila *Pupila,
                                  int32_t NumeroExames, VKFluxo *Resposta, const TParamMapa *ParamMapa)
 {
-    return Protegido([&]() -> int32_t {
-        if (!TemAplicacaoWidgets()) return 0;
-        QWidget *pai = JanelaDoChamador(Handle);
-        const QString titulo = QString::fromUtf8(kTituloProgressao);
-        const ExamesRecebidos recebidos =
-            LeExamesRecebidos(DadosPac, MatAnel2, MatAng, MatAnel1, Pupila, NumeroExames, Resposta, ParamMapa);
-        if (recebidos.erro) {
-            MostraMensagem(pai, titulo, QString::fromStdString(*recebidos.erro));
-            return 0;
-        }
-        Progressao p;
-        if (const auto erro = CalculaProgressao(recebidos.exames, recebidos.fatorCorrecao, p)) {
-            MostraMensagem(pai, titulo, QString::fromStdString(*erro));
-            return 0;
-        }
-        JanelaProgressao janela(p, pai);
-        janela.exec();
-        return 1;
-    });
+    return ExecutaProcessaMapas(
+        kTituloProgressao, Handle, DadosPac, MatAnel2, MatAng, MatAnel1, Pupila, NumeroExames, Resposta, ParamMapa,
+        [](const ExamesRecebidos &recebidos, QWidget *pai) -> std::optional<std::string> {
+            Progressao p;
+            if (auto erro = CalculaProgressao(recebidos.exames, recebidos.fatorCorrecao, p)) return erro;
+            JanelaProgressao janela(p, pai);
+            janela.exec();
+            return std::nullopt;
+        });
 }
 
 }  // extern "C"
