@@ -77,13 +77,22 @@ void Amostra(const Plano &p, double cx, double cy, double dx, double dy, std::ve
 // Running minimum or maximum over +-raio samples.
 void Filtro(const std::vector<float> &v, int raio, bool maximo, std::vector<float> &saida)
 {
+    // The window [i - raio, i + raio], cut at the ends, slides over a queue
+    // of candidate indices whose values only fall (maximum) or only rise
+    // (minimum): each index enters and leaves once, so the filter costs the
+    // same whatever the window's width.
     const int n = static_cast<int>(v.size());
     saida.resize(n);
+    std::vector<int> fila(static_cast<size_t>(n));
+    int inicio = 0, fim = 0, proximo = 0;
+    auto domina = [&](float a, float b) { return maximo ? a >= b : a <= b; };
     for (int i = 0; i < n; ++i) {
-        const int a = std::max(0, i - raio), b = std::min(n - 1, i + raio);
-        float x = v[a];
-        for (int k = a + 1; k <= b; ++k) x = maximo ? std::max(x, v[k]) : std::min(x, v[k]);
-        saida[i] = x;
+        for (const int ultimo = std::min(n - 1, i + raio); proximo <= ultimo; ++proximo) {
+            while (fim > inicio && domina(v[proximo], v[fila[fim - 1]])) --fim;
+            fila[fim++] = proximo;
+        }
+        while (fila[inicio] < i - raio) ++inicio;
+        saida[i] = v[fila[inicio]];
     }
 }
 

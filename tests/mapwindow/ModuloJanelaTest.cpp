@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QTabWidget>
@@ -36,6 +37,33 @@ QString Texto(QWidget *janela, const char *nome)
 {
     auto *l = janela->findChild<QLabel *>(QString::fromUtf8(nome));
     return l ? l->text() : QStringLiteral("<sem %1>").arg(nome);
+}
+
+// The pointer over a map, as the widget receives it: sent straight to the
+// widget, so that a loaded X server cannot drop or merge the moves.
+void Move(QWidget *alvo, QPoint ponto)
+{
+    QMouseEvent evento(QEvent::MouseMove, QPointF(ponto), alvo->mapToGlobal(QPointF(ponto)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(alvo, &evento);
+}
+
+void Clica(QWidget *alvo, Qt::MouseButton botao, QPoint ponto)
+{
+    const QPointF global = alvo->mapToGlobal(QPointF(ponto));
+    QMouseEvent aperta(QEvent::MouseButtonPress, QPointF(ponto), global, botao, botao, Qt::NoModifier);
+    QApplication::sendEvent(alvo, &aperta);
+    QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(ponto), global, botao, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(alvo, &solta);
+}
+
+// A readout after a mouse event: the event reaches the window through the
+// X server, which a loaded machine may deliver late; wait for the expected
+// text and give back what the label finally says.
+QString Espera(QWidget *janela, const char *nome, const QString &esperado)
+{
+    QTest::qWaitFor([&] { return Texto(janela, nome) == esperado; }, 3000);
+    return Texto(janela, nome);
 }
 
 // Runs `passos` on the map window once it is the modal window, then closes
@@ -97,9 +125,9 @@ TEST(ModuloJanela, AmbosAbremAJanelaModalAoChamadorEDevolvem2)
         NaJanela([&](QWidget *j) {
             EXPECT_EQ(j->parentWidget(), &chamador);
             EXPECT_TRUE(j->isModal());
-            EXPECT_EQ(Texto(j, "lblNome"), QStringLiteral("Maria da Silva"));
-            EXPECT_EQ(Texto(j, "lblD"), QStringLiteral("ID-7"));
-            EXPECT_EQ(Texto(j, "lblOlho"), QStringLiteral("Olho Direito"));
+            EXPECT_EQ(Espera(j, "lblNome", QStringLiteral("Maria da Silva")), QStringLiteral("Maria da Silva"));
+            EXPECT_EQ(Espera(j, "lblD", QStringLiteral("ID-7")), QStringLiteral("ID-7"));
+            EXPECT_EQ(Espera(j, "lblOlho", QStringLiteral("Olho Direito")), QStringLiteral("Olho Direito"));
             EXPECT_EQ(Texto(j, "Label3"), QString::fromUtf8(c.titulo));
             EXPECT_EQ(Texto(j, "lblTipoVK"), QString::fromUtf8(c.tipo));
             EXPECT_TRUE(Texto(j, "lblMaisCurvo").contains(QStringLiteral("(3mm)"))) << Texto(j, "lblMaisCurvo").toStdString();
@@ -147,35 +175,36 @@ TEST(ModuloJanela, SondaEFixacaoComOMouse)
         EXPECT_TRUE(j->findChild<QWidget *>(QStringLiteral("pnlLateral"))->isVisible());
         auto *mapa = j->findChild<QLabel *>(QStringLiteral("Image321"));
         // Centre (320, 240) is (246, 185) on screen; 58 pixels right is k 75.
-        QTest::mouseMove(mapa, QPoint(246 + 58, 185));
-        EXPECT_EQ(Texto(j, "lblAxial1"), QStringLiteral("1º"));
-        EXPECT_EQ(Texto(j, "lblAxial2"), QStringLiteral("1.50 mm"));
-        EXPECT_EQ(Texto(j, "lblAxial3"), QStringLiteral("43.00 D"));
-        EXPECT_EQ(Texto(j, "lblAxial4"), QStringLiteral("7.85 mm"));
+        Move(mapa, QPoint(246 + 58, 185));
+        EXPECT_EQ(Espera(j, "lblAxial1", QStringLiteral("1º")), QStringLiteral("1º"));
+        EXPECT_EQ(Espera(j, "lblAxial2", QStringLiteral("1.50 mm")), QStringLiteral("1.50 mm"));
+        EXPECT_EQ(Espera(j, "lblAxial3", QStringLiteral("43.00 D")), QStringLiteral("43.00 D"));
+        EXPECT_EQ(Espera(j, "lblAxial4", QStringLiteral("7.85 mm")), QStringLiteral("7.85 mm"));
         // Straight above reads 91; beyond radius 250 nothing changes.
-        QTest::mouseMove(mapa, QPoint(246, 185 - 40));
-        EXPECT_EQ(Texto(j, "lblAxial1"), QStringLiteral("91º"));
-        QTest::mouseMove(mapa, QPoint(246 + 200, 185 + 100));
+        Move(mapa, QPoint(246, 185 - 40));
+        EXPECT_EQ(Espera(j, "lblAxial1", QStringLiteral("91º")), QStringLiteral("91º"));
+        Move(mapa, QPoint(246 + 200, 185 + 100));
+        QTest::qWait(150);
         EXPECT_EQ(Texto(j, "lblAxial1"), QStringLiteral("91º"));
         // Outside the rings (ring 16 at 232 px): the readouts empty.
-        QTest::mouseMove(mapa, QPoint(246 + 185, 185));
-        EXPECT_EQ(Texto(j, "lblAxial1"), QString());
-        QTest::mouseClick(mapa, Qt::LeftButton, {}, QPoint(246 + 185, 185));
-        EXPECT_EQ(Texto(j, "lblAxial1_2"), QString());
+        Move(mapa, QPoint(246 + 185, 185));
+        EXPECT_EQ(Espera(j, "lblAxial1", QString()), QString());
+        Clica(mapa, Qt::LeftButton, QPoint(246 + 185, 185));
+        EXPECT_EQ(Espera(j, "lblAxial1_2", QString()), QString());
         // A left click on the absolute map pins into both columns.
         auto *abas = j->findChild<QTabWidget *>(QStringLiteral("PageControl1"));
         abas->setCurrentIndex(5);
         auto *abs = j->findChild<QLabel *>(QStringLiteral("Image324"));
-        QTest::mouseMove(abs, QPoint(246 + 58, 185));
-        QTest::mouseClick(abs, Qt::LeftButton, {}, QPoint(246 + 58, 185));
-        EXPECT_EQ(Texto(j, "lblAbs3_2"), QStringLiteral("43.00 D"));
-        EXPECT_EQ(Texto(j, "lblAxial3_2"), QStringLiteral("43.00 D"));
+        Move(abs, QPoint(246 + 58, 185));
+        Clica(abs, Qt::LeftButton, QPoint(246 + 58, 185));
+        EXPECT_EQ(Espera(j, "lblAbs3_2", QStringLiteral("43.00 D")), QStringLiteral("43.00 D"));
+        EXPECT_EQ(Espera(j, "lblAxial3_2", QStringLiteral("43.00 D")), QStringLiteral("43.00 D"));
         j->grab().save(QStringLiteral("/tmp/mapwindow_absoluto.png"));
         abas->setCurrentIndex(0);
         j->grab().save(QStringLiteral("/tmp/mapwindow_cor_marca.png"));
-        QTest::mouseClick(mapa, Qt::RightButton, {}, QPoint(10, 10));
-        EXPECT_EQ(Texto(j, "lblAxial3_2"), QString());
-        EXPECT_EQ(Texto(j, "lblAbs3_2"), QString());
+        Clica(mapa, Qt::RightButton, QPoint(10, 10));
+        EXPECT_EQ(Espera(j, "lblAxial3_2", QString()), QString());
+        EXPECT_EQ(Espera(j, "lblAbs3_2", QString()), QString());
     }, executou);
     EXPECT_EQ(Abre("Axial.so", e, param, frontal.fluxo(), lateral.fluxo(), nullptr), 2);
     EXPECT_TRUE(executou);
@@ -207,7 +236,7 @@ TEST(ModuloJanela, PaginasMenuEEscalaPersonalizada)
         }
         auto *nasal = j->findChild<QTreeWidget *>(QStringLiteral("lsvNasal"));
         EXPECT_EQ(nasal->topLevelItemCount(), 16);
-        EXPECT_EQ(Texto(j, "lblAng"), QStringLiteral("Ângulo - 90"));
+        EXPECT_EQ(Espera(j, "lblAng", QStringLiteral("Ângulo - 90")), QStringLiteral("Ângulo - 90"));
 
         indices->click();
         EXPECT_EQ(indices->text(), QStringLiteral("Ocultar Índices"));
@@ -223,7 +252,7 @@ TEST(ModuloJanela, PaginasMenuEEscalaPersonalizada)
         convencional->trigger();
         EXPECT_TRUE(convencional->isChecked());
         EXPECT_FALSE(simulada->isChecked());
-        EXPECT_EQ(Texto(j, "lblAviso"), QStringLiteral("Ceratometria convencional"));
+        EXPECT_EQ(Espera(j, "lblAviso", QStringLiteral("Ceratometria convencional")), QStringLiteral("Ceratometria convencional"));
         menu->findChild<QAction *>(QStringLiteral("Grade1"))->trigger();
         j->grab().save(QStringLiteral("/tmp/mapwindow_convencional_sem_grade.png"));
 
