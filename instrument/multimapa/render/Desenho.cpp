@@ -224,17 +224,23 @@ int DesenhaTabela(QPainter &p, int x, int y, const std::vector<int> &larguras,
     return y;
 }
 
-}  // namespace
-
-// The report is laid out on a 1123 x 794 design page and scaled to the device.
-void DesenhaRelatorioDiferenca(QPainter &p, const QRect &pagina, const Comparacao &c, const Timbre &timbre)
+// Both reports are laid out on a 1123 x 794 design page and scaled to the
+// device; the printable area of that page, with the pen set.
+QRect IniciaPaginaRelatorio(QPainter &p, const QRect &pagina)
 {
-    p.save();
     const double s = std::min(pagina.width() / 1123.0, pagina.height() / 794.0);
     p.translate(pagina.topLeft());
     p.scale(s, s);
-    const QRect area(38, 38, 1047, 718);
     p.setPen(Qt::black);
+    return QRect(38, 38, 1047, 718);
+}
+
+}  // namespace
+
+void DesenhaRelatorioDiferenca(QPainter &p, const QRect &pagina, const Comparacao &c, const Timbre &timbre)
+{
+    p.save();
+    const QRect area = IniciaPaginaRelatorio(p, pagina);
     int y = DesenhaTimbre(p, area, timbre, QString::fromUtf8(kTituloDiferenca));
     DesenhaCabecalhoExame(p, area.left(), y, 520, QStringLiteral("A: "), c.A);
     y = DesenhaCabecalhoExame(p, area.left() + 527, y, 520, QStringLiteral("B: "), c.B);
@@ -334,11 +340,7 @@ static std::vector<Serie> SeriesDePotencia(const Progressao &pr)
 void DesenhaRelatorioProgressao(QPainter &p, const QRect &pagina, const Progressao &pr, const Timbre &timbre)
 {
     p.save();
-    const double s = std::min(pagina.width() / 1123.0, pagina.height() / 794.0);
-    p.translate(pagina.topLeft());
-    p.scale(s, s);
-    const QRect area(38, 38, 1047, 718);
-    p.setPen(Qt::black);
+    const QRect area = IniciaPaginaRelatorio(p, pagina);
     int y = DesenhaTimbre(p, area, timbre, QString::fromUtf8(kTituloProgressao));
     const ExameCalculado &primeiro = pr.Exames.front();
     p.setFont(Fonte(QStringLiteral("Arial"), 12, QFont::Bold));
