@@ -53,7 +53,6 @@ std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
     try {
         // Windows need the host's widget application.
         if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) return 0;
-        MantemBibliotecasQt();
         ArgumentosSessao argumentos;
         if (a.ParamMapa != nullptr) {
             argumentos.Tipo = a.ParamMapa->Tipo;
