@@ -50,18 +50,27 @@ struct Visto {
     int coloridos = 0;
 };
 
-// Looks at the map window as soon as it is the modal window, then closes it.
-void AoAbrir(Visto &visto)
+// Looks at the map window once it is the modal window and its map is drawn
+// (the window's timer draws it after the first showing, later on a loaded
+// machine), then closes it. After about three seconds it looks at what is
+// there.
+void AoAbrir(Visto &visto, int tentativas = 300)
 {
-    QTimer::singleShot(10, [&visto] {
+    QTimer::singleShot(10, [&visto, tentativas] {
         QWidget *janela = QApplication::activeModalWidget();
         if (janela == nullptr || janela->objectName() != QStringLiteral("frmMapa")) {
-            AoAbrir(visto);
+            AoAbrir(visto, tentativas);
+            return;
+        }
+        auto *mapa = janela->findChild<QLabel *>(QStringLiteral("Image321"));
+        const int coloridos = mapa ? PixelsColoridos(mapa) : 0;
+        if (coloridos <= 500 && tentativas > 0) {
+            AoAbrir(visto, tentativas - 1);
             return;
         }
         visto.abriu = true;
         if (auto *nome = janela->findChild<QLabel *>(QStringLiteral("lblNome"))) visto.nome = nome->text();
-        if (auto *mapa = janela->findChild<QLabel *>(QStringLiteral("Image321"))) visto.coloridos = PixelsColoridos(mapa);
+        visto.coloridos = coloridos;
         janela->close();
     });
 }
