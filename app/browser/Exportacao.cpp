@@ -33,9 +33,10 @@ std::optional<QString> anexaArquivo(const fs::path &arquivo, std::vector<std::st
 
 std::optional<unsigned char> LeChaveExportacao(const std::optional<std::string> &texto)
 {
-    if (!texto) return std::nullopt;
+    const QString valorTexto = texto ? QString::fromStdString(*texto).trimmed() : QString();
+    if (valorTexto.isEmpty()) return kChaveExportacaoPadrao;
     bool ok = false;
-    const int valor = QString::fromStdString(*texto).trimmed().toInt(&ok);
+    const int valor = valorTexto.toInt(&ok);
     if (!ok || valor < 1 || valor > 255 || !chaveSegura(static_cast<unsigned char>(valor))) return std::nullopt;
     return static_cast<unsigned char>(valor);
 }

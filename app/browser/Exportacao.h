@@ -15,10 +15,14 @@ namespace vk {
 
 inline constexpr const char *kSecaoChaveExportacao = "OPCOES";
 inline constexpr const char *kChaveExportacao = "CHAVEEXPORTACAO";
+// The key every installation used before it became a setting: settings files
+// without the key keep exporting files their readers can open.
+inline constexpr unsigned char kChaveExportacaoPadrao = 27;
 
-// The export key from its setting text (a whole number from 1 to 255). A key
-// is refused when it would turn a character of a line (tab, CR, LF or
-// text from 0x20 up) into NUL, CR or LF, which would break the lines.
+// The export key from its setting text (a whole number from 1 to 255); an
+// absent or empty setting is the default key. A key is refused when it would
+// turn a character of a line (tab, CR, LF or text from 0x20 up) into NUL,
+// CR or LF, which would break the lines.
 std::optional<unsigned char> LeChaveExportacao(const std::optional<std::string> &texto);
 
 // The lines of a text file (a line ends at CR, LF or CR LF), as bytes.

@@ -108,8 +108,12 @@ TEST(Exportacao, NomeChaveEArquivoRelido)
 {
     EXPECT_EQ(NomeArquivoExportacao(QStringLiteral("/t/exame.exp")), QStringLiteral("/t/exame.exp"));
     EXPECT_EQ(NomeArquivoExportacao(QStringLiteral("/t/exame")), QStringLiteral("/t/exame.exp"));
-    EXPECT_FALSE(LeChaveExportacao(std::nullopt));
+    // Settings files from before the key was a setting have none: they export with 27.
+    EXPECT_EQ(LeChaveExportacao(std::nullopt), 27);
+    EXPECT_EQ(LeChaveExportacao(std::string(" ")), 27);
+    EXPECT_EQ(LeChaveExportacao(std::string("5")), 5);
     EXPECT_FALSE(LeChaveExportacao(std::string("0")));
+    EXPECT_FALSE(LeChaveExportacao(std::string("abc")));
     EXPECT_FALSE(LeChaveExportacao(std::string("13")));  // would turn CR into NUL
     EXPECT_FALSE(LeChaveExportacao(std::string("32")));  // would turn a space into NUL
     ASSERT_TRUE(LeChaveExportacao(std::string("27")));
