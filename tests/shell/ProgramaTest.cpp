@@ -169,6 +169,27 @@ TEST_F(ProgramaTest, RelativePathsInTheSettingsAreTakenFromTheProgramsFolder)
     EXPECT_TRUE(fs::exists(trabalho / "Dlx.so")) << "nothing outside the installation is touched";
 }
 
+// The settings the build lays out for the demo installation name its folders
+// and modules relative to the program: a copy of the installation keeps its
+// exams and calibration to itself, never writing into the original.
+TEST_F(ProgramaTest, TheDemoSettingsKeepACopiedInstallationToItself)
+{
+    fs::copy_file(VK_INI_DEMO, inst.pasta / "VK7315.INI");
+    inst.medicos("Dr. João\n");
+    auto p = novo();
+    ASSERT_TRUE(p->Inicia(nullptr));
+    const vk::Configuracao &cfg = p->configuracao();
+    const struct { const char *chave; std::string valor; } caminhos[] = {
+        {"DIRCT", cfg.DirCT}, {"EXAMES", cfg.Exames}, {"EXEMPLOS", cfg.Exemplos},
+        {"DIGITALIZACAO", cfg.Digitalizacao}, {"PROCESSAMENTO", cfg.Processamento}, {"DIRMAPAS", cfg.DirMapas}};
+    for (const auto &c : caminhos) {
+        SCOPED_TRACE(c.chave);
+        ASSERT_FALSE(c.valor.empty());
+        const auto relativo = fs::path(c.valor).lexically_relative(inst.pasta);
+        EXPECT_FALSE(relativo.empty() || *relativo.begin() == "..") << c.valor << " is outside " << inst.pasta;
+    }
+}
+
 TEST_F(ProgramaTest, TheDoctorsListIsReadAsWrittenAndAMissingOneIsReported)
 {
     inst.configura();
