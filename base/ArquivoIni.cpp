@@ -130,6 +130,12 @@ ArquivoIni::~ArquivoIni() = default;
 
 bool ArquivoIni::existe() const { return !VerificaArquivoRegular(arquivo_); }
 
+std::optional<FalhaArquivo> ArquivoIni::falha() const
+{
+    recarrega();
+    return dados_->falha;
+}
+
 Codificacao ArquivoIni::codificacao() const
 {
     recarrega();

@@ -9,6 +9,7 @@
 // replaced by a write.
 #pragma once
 
+#include "Arquivos.h"
 #include "Windows1252.h"
 
 #include <filesystem>
@@ -27,6 +28,10 @@ public:
 
     const std::filesystem::path &arquivo() const { return arquivo_; }
     bool existe() const;
+    // Why the file on disk could not be read (too large, not permitted, not
+    // a regular file); nothing when it was read or does not exist. A file
+    // that could not be read reads as empty.
+    std::optional<FalhaArquivo> falha() const;
     // The encoding of the file as last read (UTF-8 for a new file).
     Codificacao codificacao() const;
 

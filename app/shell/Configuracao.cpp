@@ -46,10 +46,13 @@ QString TextoUltimaCalibracao(const Configuracao &configuracao)
     return configuracao.UltimaCalib ? formataDataHoraPrograma(*configuracao.UltimaCalib) : QString();
 }
 
-std::optional<QStringList> LeMedicos(const std::filesystem::path &arquivo)
+std::optional<QStringList> LeMedicos(const std::filesystem::path &arquivo, std::string *motivo)
 {
     std::string bytes;
-    if (LeArquivo(arquivo, kLimiteArquivoTexto, bytes)) return std::nullopt;
+    if (const auto falha = LeArquivo(arquivo, kLimiteArquivoTexto, bytes)) {
+        if (motivo) *motivo = falha->motivo;
+        return std::nullopt;
+    }
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
     // A list written by the program on Windows is Windows-1252 text.
     bytes = ParaUtf8(bytes, DetectaCodificacao(bytes));

@@ -46,7 +46,8 @@ QString TextoUltimaCalibracao(const Configuracao &configuracao);
 
 // One doctor per line: UTF-8, or Windows-1252 when the file is not valid
 // UTF-8 (a list from a Windows installation). Nothing when the file cannot
-// be read (or is not a regular file of a sensible size).
-std::optional<QStringList> LeMedicos(const std::filesystem::path &arquivo);
+// be read (or is not a regular file of a sensible size), with the reason in
+// `motivo` (Portuguese) when given.
+std::optional<QStringList> LeMedicos(const std::filesystem::path &arquivo, std::string *motivo = nullptr);
 
 }  // namespace vk

@@ -55,16 +55,31 @@ bool Programa::Inicia(QWidget *paiMensagens)
     }
 
     ini_ = std::make_unique<ArquivoIni>(caminhoIni);
+    // A file that is there but cannot be read (too large, not permitted)
+    // would start the program on empty settings, with no exams folder and no
+    // modules: say which file and why, and go no further.
+    if (const auto falha = ini_->falha()) {
+        dialogos().mensagem(paiMensagens,
+                            QStringLiteral("Não foi possível ler o arquivo de configuração \"%1\": %2.")
+                                .arg(QDir::toNativeSeparators(QString::fromStdString(NomeParaMensagem(caminhoIni))),
+                                     QString::fromStdString(falha->motivo)),
+                            QStringLiteral("Informação"), Icone::Erro);
+        Encerra();
+        RestauraTela();
+        return false;
+    }
     configuracao_ = LeConfiguracao(*ini_);
 
     const auto caminhoMedicos = arquivo(kArquivoMedicos);
-    if (auto lidos = LeMedicos(caminhoMedicos)) {
+    std::string motivo;
+    if (auto lidos = LeMedicos(caminhoMedicos, &motivo)) {
         medicos_ = std::move(*lidos);
     } else {
         medicos_.clear();
         dialogos().mensagem(paiMensagens,
-                            QStringLiteral("Não foi possível abrir o arquivo \"%1\".")
-                                .arg(QDir::toNativeSeparators(QString::fromStdString(caminhoMedicos.string()))),
+                            QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2.")
+                                .arg(QDir::toNativeSeparators(QString::fromStdString(NomeParaMensagem(caminhoMedicos))),
+                                     QString::fromStdString(motivo)),
                             QStringLiteral("VK7315"), Icone::Erro);
     }
     iniciado_ = true;

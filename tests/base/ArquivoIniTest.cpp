@@ -79,6 +79,8 @@ TEST_F(ArquivoIniTest, AFileThatCannotBeReadIsNeitherReadNorReplaced)
     }
     vk::ArquivoIni ini(arquivo());
     EXPECT_EQ(ini.leInteiro("VK7315", "TIPO", 7), 7);
+    ASSERT_TRUE(ini.falha());
+    EXPECT_EQ(ini.falha()->tipo, vk::FalhaArquivo::Tipo::GrandeDemais);
     EXPECT_FALSE(ini.escreve("VK7315", "TIPO", "3"));
     EXPECT_EQ(fs::file_size(arquivo()), 18u + (2u << 20));
 
@@ -87,6 +89,8 @@ TEST_F(ArquivoIniTest, AFileThatCannotBeReadIsNeitherReadNorReplaced)
     vk::ArquivoIni fifo(arquivo());
     EXPECT_FALSE(fifo.existe());
     EXPECT_EQ(fifo.leInteiro("VK7315", "TIPO", 7), 7);
+    ASSERT_TRUE(fifo.falha());
+    EXPECT_EQ(fifo.falha()->tipo, vk::FalhaArquivo::Tipo::NaoRegular);
     EXPECT_FALSE(fifo.escreve("VK7315", "TIPO", "3"));
     EXPECT_TRUE(fs::is_fifo(arquivo()));
 }
@@ -169,6 +173,7 @@ TEST_F(ArquivoIniTest, AMissingFileReadsAsEmptyAndIsCreatedByAWrite)
     vk::ArquivoIni ini(arquivo());
     EXPECT_FALSE(ini.existe());
     EXPECT_FALSE(ini.le("VK7315", "TIPO").has_value());
+    EXPECT_FALSE(ini.falha()) << "a missing file is no fault";
     ASSERT_TRUE(ini.escreve("MODULOS", "ULTIMACALIB", "13/12/2026 10:00:00"));
     EXPECT_TRUE(ini.existe());
     EXPECT_EQ(ini.leTexto("MODULOS", "ULTIMACALIB"), "13/12/2026 10:00:00");

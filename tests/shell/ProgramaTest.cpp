@@ -5,6 +5,9 @@
 
 #include <QLocale>
 
+#include <fstream>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +93,46 @@ TEST_F(ProgramaTest, WithoutTheSettingsFileTheProgramEndsAndGivesEverythingBack)
     EXPECT_FALSE(barra.escondida);
     EXPECT_EQ(tela.atual, (vk::ModoTela{1280, 1024}));
     EXPECT_FALSE(p->iniciado());
+}
+
+// A settings file that is there but cannot be read would start the program
+// on empty settings: the operator is told which file and why, and the start
+// goes no further.
+TEST_F(ProgramaTest, AnUnreadableSettingsFileIsNamedWithItsReasonAndTheProgramEnds)
+{
+    struct Caso { const char *nome; std::function<void(const fs::path &)> estraga; QString motivo; };
+    const Caso casos[] = {
+        {"grande demais",
+         [](const fs::path &ini) { teste::escreve(ini, "[VK7315]\nTIPO=2\n" + std::string(2u << 20, ';')); },
+         "o arquivo é grande demais"},
+        {"sem permissão", [](const fs::path &ini) { fs::permissions(ini, fs::perms::none); }, "Permission denied"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos.pedidos.clear();
+        regional.valores = kValoresUsuario;
+        inst.configura();
+        inst.medicos("Dr. João\n");
+        const fs::path ini = inst.pasta / "VK7315.INI";
+        c.estraga(ini);
+        if (std::ifstream(ini).good() && fs::file_size(ini) < 1000) {
+            fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
+            continue;  // privileges that ignore file permissions
+        }
+        auto p = novo();
+        EXPECT_FALSE(p->Inicia(nullptr));
+        fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
+        ASSERT_EQ(dialogos.mensagens().size(), 1);
+        const QString texto = dialogos.mensagens()[0];
+        EXPECT_TRUE(texto.startsWith("Não foi possível ler o arquivo de configuração \"" +
+                                     QString::fromStdString(ini.string()) + "\": "))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(c.motivo)) << texto.toStdString();
+        EXPECT_EQ(dialogos.ultimaMensagem()->icone, vk::Icone::Erro);
+        EXPECT_FALSE(p->iniciado());
+        EXPECT_EQ(regional.valores, kValoresUsuario);
+        EXPECT_FALSE(barra.escondida);
+    }
 }
 
 TEST_F(ProgramaTest, ADisplayWithout800x600IsLeftAlone)
@@ -190,16 +233,18 @@ TEST_F(ProgramaTest, TheDemoSettingsKeepACopiedInstallationToItself)
     }
 }
 
-TEST_F(ProgramaTest, TheDoctorsListIsReadAsWrittenAndAMissingOneIsReported)
+TEST_F(ProgramaTest, TheDoctorsListIsReadAsWrittenAndAMissingOneIsReportedWithItsReason)
 {
     inst.configura();
-    struct Caso { std::optional<std::string> arquivo; QStringList medicos; };
+    struct Caso { std::optional<std::string> arquivo; QStringList medicos; QString motivo; };
     const Caso casos[] = {
-        {std::string("Dra. Márcia Guimarães\r\nDr. João Araújo\r\n"), {"Dra. Márcia Guimarães", "Dr. João Araújo"}},
-        {std::string("\xEF\xBB\xBF" "Dr. Único"), {"Dr. Único"}},
-        {std::string(""), {}},
-        {std::nullopt, {}},
+        {std::string("Dra. Márcia Guimarães\r\nDr. João Araújo\r\n"), {"Dra. Márcia Guimarães", "Dr. João Araújo"}, {}},
+        {std::string("\xEF\xBB\xBF" "Dr. Único"), {"Dr. Único"}, {}},
+        {std::string(""), {}, {}},
+        {std::nullopt, {}, "o arquivo não existe"},
+        {std::string(2u << 20, 'x'), {}, "o arquivo é grande demais"},
     };
+    const QString prefixo = "Não foi possível abrir o arquivo \"" + QString::fromStdString((inst.pasta / "Medicos.txt").string()) + "\": ";
     for (const auto &c : casos) {
         std::filesystem::remove(inst.pasta / "Medicos.txt");
         if (c.arquivo) inst.medicos(*c.arquivo);
@@ -207,7 +252,12 @@ TEST_F(ProgramaTest, TheDoctorsListIsReadAsWrittenAndAMissingOneIsReported)
         auto p = novo();
         ASSERT_TRUE(p->Inicia(nullptr));
         EXPECT_EQ(p->medicos(), c.medicos);
-        EXPECT_EQ(dialogos.mensagens().size(), c.arquivo ? 0 : 1);
+        if (c.motivo.isEmpty()) {
+            EXPECT_TRUE(dialogos.mensagens().isEmpty());
+        } else {
+            ASSERT_EQ(dialogos.mensagens().size(), 1);
+            EXPECT_TRUE(dialogos.mensagens()[0].startsWith(prefixo + c.motivo)) << dialogos.mensagens()[0].toStdString();
+        }
     }
 }
 
