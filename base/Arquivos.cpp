@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -59,19 +61,36 @@ private:
 
 // Temporary files are short hidden names of their own shape, so that a
 // name near the file system's limit still has room for its temporary, and
-// so that the leftovers of a killed save can be recognised and swept.
+// so that the leftovers of a killed save can be recognised and swept. The
+// digits of a temporary's name are a signature of the file itself (its
+// device and inode): a file someone else named in that shape, or a copy of
+// a leftover, does not carry its own signature and is never swept.
 constexpr std::string_view kPrefixoTemporario = ".vk";
 constexpr std::string_view kSufixoTemporario = ".tmp";
-constexpr size_t kDigitosTemporario = 8;
+constexpr size_t kDigitosTemporario = 16;
 constexpr auto kIdadeSobra = std::chrono::hours(1);
 
-bool nomeTemporario(const std::string &nome)
+std::uint64_t mistura(std::uint64_t x)
 {
-    if (nome.size() != kPrefixoTemporario.size() + kDigitosTemporario + kSufixoTemporario.size()) return false;
-    if (!nome.starts_with(kPrefixoTemporario) || !nome.ends_with(kSufixoTemporario)) return false;
-    for (size_t i = kPrefixoTemporario.size(); i < kPrefixoTemporario.size() + kDigitosTemporario; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(nome[i]))) return false;
-    return true;
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::string nomeComDigitos(std::uint64_t valor)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string nome(kPrefixoTemporario);
+    for (size_t i = 0; i < kDigitosTemporario; ++i, valor >>= 4) nome += kHex[valor & 0xF];
+    nome += kSufixoTemporario;
+    return nome;
+}
+
+std::string nomeAssinado(const struct stat &info)
+{
+    return nomeComDigitos(mistura(static_cast<std::uint64_t>(info.st_dev) ^
+                                  mistura(static_cast<std::uint64_t>(info.st_ino) ^ 0x564B37333135ull)));
 }
 
 // A save killed between the creation of its temporary and the rename leaves
@@ -81,23 +100,21 @@ void varreSobras(const fs::path &pasta)
     std::error_code erro;
     const auto agora = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
-        if (!nomeTemporario(it->path().filename().string())) continue;
+        const std::string nome = it->path().filename().string();
+        if (!nome.starts_with(kPrefixoTemporario) || !nome.ends_with(kSufixoTemporario)) continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (nome != nomeAssinado(info)) continue;
         std::error_code e;
-        if (!it->is_regular_file(e) || e) continue;
         const auto quando = it->last_write_time(e);
         if (!e && agora - quando > kIdadeSobra) fs::remove(it->path(), e);
     }
 }
 
-std::string novoNomeTemporario()
+std::string novoNomeAleatorio()
 {
     static thread_local std::mt19937_64 gerador{std::random_device{}()};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string nome(kPrefixoTemporario);
-    auto valor = gerador();
-    for (size_t i = 0; i < kDigitosTemporario; ++i, valor >>= 4) nome += kHex[valor & 0xF];
-    nome += kSufixoTemporario;
-    return nome;
+    return nomeComDigitos(gerador());
 }
 
 constexpr int kMaxLinks = 40;
@@ -152,30 +169,40 @@ Temporario criaEGrava(const fs::path &pasta, std::string_view bytes, const struc
     };
 
     Descritor anonimo(::open(pasta.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
-    if (anonimo.fd() >= 0) {
+    struct stat infoAnonimo {};
+    if (anonimo.fd() >= 0 && ::fstat(anonimo.fd(), &infoAnonimo) == 0) {
         ajusta(anonimo.fd());
         if (auto f = gravaTudo(anonimo.fd(), bytes)) return {{}, f};
         const std::string proc = "/proc/self/fd/" + std::to_string(anonimo.fd());
-        for (int tentativa = 0; tentativa < 8; ++tentativa) {
-            fs::path caminho = pasta / novoNomeTemporario();
-            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, caminho.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                if (!anonimo.fecha()) {
-                    ::unlink(caminho.c_str());
-                    return {{}, falha(Tipo::Gravacao, "falha ao gravar: " + sistema(errno))};
-                }
-                return {caminho, std::nullopt};
+        fs::path caminho = pasta / nomeAssinado(infoAnonimo);
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, caminho.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (!anonimo.fecha()) {
+                ::unlink(caminho.c_str());
+                return {{}, falha(Tipo::Gravacao, "falha ao gravar: " + sistema(errno))};
             }
-            if (errno != EEXIST) break;
+            return {caminho, std::nullopt};
         }
-        // No /proc or no linking here: fall back to a named temporary.
+        // No /proc, no linking here, or a file of someone else's with that
+        // name: fall back to a named temporary.
     }
 
     for (int tentativa = 0; tentativa < 8; ++tentativa) {
-        fs::path caminho = pasta / novoNomeTemporario();
-        Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        const fs::path provisorio = pasta / novoNomeAleatorio();
+        Descritor fd(::open(provisorio.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
         if (fd.fd() < 0) {
             if (errno == EEXIST) continue;
             return {{}, falha(Tipo::Gravacao, "não foi possível criar o arquivo temporário: " + sistema(errno))};
+        }
+        // Signed at once, before any byte is written: only a kill in
+        // between leaves an empty file, unsigned and so never swept. Where
+        // the file system cannot rename without replacing, the temporary
+        // keeps its first name (it works the same, it is only never swept).
+        fs::path caminho = provisorio;
+        struct stat info {};
+        if (::fstat(fd.fd(), &info) == 0) {
+            const fs::path assinado = pasta / nomeAssinado(info);
+            if (::renameat2(AT_FDCWD, provisorio.c_str(), AT_FDCWD, assinado.c_str(), RENAME_NOREPLACE) == 0)
+                caminho = assinado;
         }
         ajusta(fd.fd());
         auto f = gravaTudo(fd.fd(), bytes);
@@ -304,5 +331,22 @@ std::string TextoParaMensagem(std::string_view texto)
 }
 
 std::string NomeParaMensagem(const fs::path &arquivo) { return TextoParaMensagem(arquivo.string()); }
+
+std::string ExtensaoMinuscula(const fs::path &arquivo)
+{
+    std::string extensao = arquivo.extension().string();
+    for (char &c : extensao)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return extensao;
+}
+
+bool TemExtensao(const fs::path &arquivo, std::string_view extensao) { return ExtensaoMinuscula(arquivo) == extensao; }
+
+std::optional<std::string> NomeTemporarioDe(const fs::path &arquivo)
+{
+    struct stat info {};
+    if (::lstat(arquivo.c_str(), &info) != 0) return std::nullopt;
+    return nomeAssinado(info);
+}
 
 }  // namespace vk

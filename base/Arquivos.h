@@ -46,6 +46,18 @@ std::optional<FalhaArquivo> LeArquivo(const std::filesystem::path &arquivo, std:
 // Success means the file now holds exactly `bytes`.
 std::optional<FalhaArquivo> SubstituiArquivo(const std::filesystem::path &arquivo, std::string_view bytes);
 
+// The name `arquivo` would carry as one of the writer's own temporaries in
+// its folder (each temporary's name is a signature of the file itself, so
+// that only the writer's leftovers are ever swept); nothing when it is gone.
+std::optional<std::string> NomeTemporarioDe(const std::filesystem::path &arquivo);
+
+// The file name's extension (".pdf") in lower case: extensions name a kind
+// of file whatever their letter case ("x.Pdf" is a PDF).
+std::string ExtensaoMinuscula(const std::filesystem::path &arquivo);
+// Whether the extension is `extensao` (given in lower case, with its dot),
+// whatever the letter case of the file name.
+bool TemExtensao(const std::filesystem::path &arquivo, std::string_view extensao);
+
 // A file name fit to be shown in a message: control characters become "?".
 std::string NomeParaMensagem(const std::filesystem::path &arquivo);
 std::string TextoParaMensagem(std::string_view texto);

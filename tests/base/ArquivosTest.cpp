@@ -146,17 +146,29 @@ TEST_F(Arquivos, NamesNearTheLimitSaveAndOldLeftoversAreSwept)
     ASSERT_FALSE(vk::SubstituiArquivo(*this / longo, "cabe")) << "the temporary name must be short";
     EXPECT_EQ(le(*this / longo), "cabe");
 
-    // What a save killed before its rename leaves: old ones go, recent ones
-    // may belong to a save still running and stay.
-    grava(*this / ".vk0123abcd.tmp", "sobra antiga");
-    grava(*this / ".vk89abcdef.tmp", "sobra recente");
-    grava(*this / ".vkimportante.tmp", "não é nosso");
-    fs::last_write_time(*this / ".vk0123abcd.tmp", fs::file_time_type::clock::now() - std::chrono::hours(2));
-    fs::last_write_time(*this / ".vkimportante.tmp", fs::file_time_type::clock::now() - std::chrono::hours(2));
+    // What a save killed before its rename leaves (a temporary carrying its
+    // own signature): old ones go, recent ones may belong to a save still
+    // running and stay. Files someone else named in the same shape are not
+    // the program's and stay whatever their age.
+    const auto velho = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    auto sobraDoPrograma = [&](const std::string &conteudo) {
+        grava(*this / "sobra", conteudo);
+        const fs::path nome = *this / *vk::NomeTemporarioDe(*this / "sobra");
+        fs::rename(*this / "sobra", nome);
+        return nome;
+    };
+    const fs::path antiga = sobraDoPrograma("sobra antiga");
+    const fs::path recente = sobraDoPrograma("sobra recente");
+    fs::last_write_time(antiga, velho);
+    const fs::path alheias[] = {*this / ".vk0123abcd.tmp", *this / ".vk0123456789abcdef.tmp", *this / ".vkimportante.tmp"};
+    for (const auto &a : alheias) {
+        grava(a, "do usuário");
+        fs::last_write_time(a, velho);
+    }
     ASSERT_FALSE(vk::SubstituiArquivo(*this / "b.txt", "b"));
-    EXPECT_FALSE(fs::exists(*this / ".vk0123abcd.tmp"));
-    EXPECT_TRUE(fs::exists(*this / ".vk89abcdef.tmp"));
-    EXPECT_TRUE(fs::exists(*this / ".vkimportante.tmp"));
+    EXPECT_FALSE(fs::exists(antiga));
+    EXPECT_TRUE(fs::exists(recente));
+    for (const auto &a : alheias) EXPECT_EQ(le(a), "do usuário") << a;
 }
 
 TEST(TextoParaMensagem, ControlCharactersBecomeQuestionMarks)
