@@ -1,6 +1,6 @@
-// Which ring powers are measurements: part of the contract, so that the
-// program's exam reader refuses the very exams a map module refuses to
-// compute. Header-only and plain C++.
+// Which ring powers and centres are measurements: part of the contract, so
+// that the program's exam reader refuses the very exams a map module refuses
+// to compute. Header-only and plain C++.
 #pragma once
 
 #include "vkmodulo.h"
@@ -25,6 +25,18 @@ inline constexpr double kPotenciaAnelMaxima = 1000.0;
 constexpr bool PotenciaAnelPlausivel(double potencia)
 {
     return potencia > -kPotenciaAnelMaxima && potencia < kPotenciaAnelMaxima;
+}
+
+// The rings' centre is a pixel of the frontal image (640 by 480). A centre
+// is plausible strictly between -kCentroMaximo and +kCentroMaximo pixels on
+// each axis: far outside any image, yet small enough that every coordinate
+// the maps and reports compute from it stays far from the limits of an int.
+inline constexpr double kCentroMaximo = 10000.0;
+
+// False for NaN, the infinities and every magnitude of kCentroMaximo or more.
+constexpr bool CentroPlausivel(double coordenada)
+{
+    return coordenada > -kCentroMaximo && coordenada < kCentroMaximo;
 }
 
 struct PontoAnel {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <tuple>
 
 namespace vk {
 
@@ -151,15 +152,38 @@ std::optional<ErroExame> GravaExame(const fs::path &arquivo, const TExame &exame
     return GravaLinhasExame(arquivo, linhas);
 }
 
-LinhasExame DecodificaLinhasExame(const std::string &bytes)
+namespace {
+
+LinhasExame decodifica(std::vector<std::string> brutas)
 {
-    std::vector<std::string> brutas = divideLinhas(bytes);
     EmbaralhaLinhas(brutas);
     LinhasExame linhas;
     linhas.reserve(brutas.size());
     for (const auto &b : brutas) linhas.push_back(DeWindows1252(b));
     return linhas;
 }
+
+// What the writer could not have written in a scrambled line: more bytes
+// than a line holds (they would be cut on reading and a number lose its
+// digits), or a control character other than tab and the line breaks
+// (refused by the writer, so the notes of such an exam could never be saved).
+std::optional<std::string> linhaQueOGravadorNaoEscreve(const std::string &bruta)
+{
+    if (bruta.size() > kMaxLinha)
+        return "a linha tem " + std::to_string(bruta.size()) + " caracteres, e uma linha de exame tem no máximo " +
+               std::to_string(kMaxLinha);
+    for (const char c : bruta) {
+        const auto b = static_cast<unsigned char>(static_cast<unsigned char>(c) ^ kChave);
+        if (b < 0x20 && b != '\t' && b != '\r' && b != '\n')
+            return "a linha contém um caractere de controle (código " + std::to_string(b) +
+                   "), que um exame não guarda";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+LinhasExame DecodificaLinhasExame(const std::string &bytes) { return decodifica(divideLinhas(bytes)); }
 
 std::optional<ErroExame> LeCabecalhoExame(const fs::path &arquivo, LinhasExame &linhas)
 {
@@ -171,16 +195,18 @@ std::optional<ErroExame> LeCabecalhoExame(const fs::path &arquivo, LinhasExame &
         return erro(nome, 0, falha->motivo);
     }
 
-    linhas = DecodificaLinhasExame(bytes);
+    std::vector<std::string> brutas = divideLinhas(bytes);
     // Every line written ends with CR LF: a file whose last line has none
     // was cut while it was copied or saved, and that line may have lost
-    // digits ("16" read as "1"). Lines past those an exam uses may be anything.
+    // digits ("16" read as "1"). Lines past those an exam uses may be
+    // anything the writer could write too, as they are saved with the notes.
     const bool terminaLinha = !bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r');
-    if (!bytes.empty() && !terminaLinha && linhas.size() <= static_cast<size_t>(kLinhasExame)) {
-        const int ultima = static_cast<int>(linhas.size());
-        linhas.clear();
-        return erro(nome, ultima, "o arquivo termina no meio desta linha (sem o fim de linha): está incompleto");
-    }
+    if (!bytes.empty() && !terminaLinha && brutas.size() <= static_cast<size_t>(kLinhasExame))
+        return erro(nome, static_cast<int>(brutas.size()),
+                    "o arquivo termina no meio desta linha (sem o fim de linha): está incompleto");
+    for (size_t i = 0; i < brutas.size(); ++i)
+        if (auto motivo = linhaQueOGravadorNaoEscreve(brutas[i])) return erro(nome, static_cast<int>(i) + 1, *motivo);
+    linhas = decodifica(std::move(brutas));
     if (linhas.size() < static_cast<size_t>(kLinhasCabecalho))
         return erro(nome, static_cast<int>(linhas.size()) + 1,
                     "o arquivo termina antes do fim do cabeçalho (esperadas 9 linhas de cabeçalho)");
@@ -255,6 +281,17 @@ std::optional<ErroExame> LeCorpoExame(const LinhasExame &linhas, TExame &exame, 
     if (!decimal(kLinhaCentroX, "o centro X (um número)", lido.CentroX) ||
         !decimal(kLinhaCentroY, "o centro Y (um número)", lido.CentroY))
         return falha;
+    // Nor is a centre far outside any frontal image.
+    for (const auto &[linhaCentro, eixo, valor] :
+         {std::tuple{kLinhaCentroX, "X", lido.CentroX}, std::tuple{kLinhaCentroY, "Y", lido.CentroY}}) {
+        if (CentroPlausivel(valor)) continue;
+        char texto[32];
+        std::snprintf(texto, sizeof texto, "%g", valor);
+        return erro(arquivo, linhaCentro + 1,
+                    std::string("o centro ") + eixo + " (" + texto + ") não é um ponto da imagem: o centro fica entre -" +
+                        std::to_string(static_cast<int>(kCentroMaximo)) + " e " +
+                        std::to_string(static_cast<int>(kCentroMaximo)) + " pixels");
+    }
     const std::string *marca = linha(kLinhaMarcaPupila, "\"@\" ou o primeiro valor por meridiano", falha);
     if (!marca) return falha;
     int posicao = kLinhaMarcaPupila;

@@ -20,6 +20,11 @@ std::optional<std::string> CalculaSessao(Sessao &sessao, const OpcoesCalculo &op
     if (const auto ponto = vk::PrimeiraPotenciaImplausivel(sessao.MatAnel1, sessao.MatAng))
         return "O exame tem uma potência de anel implausível (meridiano " + std::to_string(ponto->linha + 1) +
                ", anel " + std::to_string(ponto->ponto) + "): não é possível calcular o mapa.";
+    // A centre far outside the frontal image would carry every coordinate
+    // drawn from it out of range.
+    if (!vk::CentroPlausivel(sessao.CentroX) || !vk::CentroPlausivel(sessao.CentroY))
+        return "O exame tem um centro implausível (" + std::to_string(sessao.CentroX) + ", " +
+               std::to_string(sessao.CentroY) + "): não é possível calcular o mapa.";
 
     MontaEscalaPadrao(sessao);
     InterpolaMeridianos(sessao, 1.0);

@@ -20,8 +20,9 @@ struct OpcoesCalculo {
 // conversion (tangential module), the simulated keratometry of the three
 // zones with their labels, the keratoconus indices (axial module) and the
 // central values. Returns the message to show when the exam cannot give a
-// map at all (no ring value anywhere, or a ring power outside the plausible
-// range of vkplausibilidade.hpp); the session is then left without tables.
+// map at all (no ring value anywhere, or a ring power or the centre outside
+// the plausible ranges of vkplausibilidade.hpp); the session is then left
+// without tables.
 std::optional<std::string> CalculaSessao(Sessao &sessao, const OpcoesCalculo &opcoes = {});
 
 // The keratometry menu of the map window: simulated keratometry of the

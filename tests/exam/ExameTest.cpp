@@ -282,6 +282,9 @@ TEST(ArquivoExame, EntradaMalformadaNomeiaArquivoELinha)
         {"valor infinito", [](auto &l) { l[12].replace(0, 5, "inf  "); }, 13, "não é um número"},
         {"potência implausível", [](auto &l) { l[11].replace(0, 5, "1e+26"); }, 12, "não é uma potência de córnea"},
         {"potência -1000", [](auto &l) { l[14] = "-1000.00 " + l[14].substr(6); }, 15, "entre -1000 e 1000 D"},
+        {"centro X além de um int", [](auto &l) { l[732] = "2147483644"; }, 733, "centro X (2.14748e+09)"},
+        {"centro X 1e308", [](auto &l) { l[732] = "1e308"; }, 733, "não é um ponto da imagem"},
+        {"centro Y -10000", [](auto &l) { l[733] = "-10000"; }, 734, "entre -10000 e 10000 pixels"},
     };
     PastaTemporaria pasta;
     for (const auto &c : casos) {
@@ -371,6 +374,55 @@ TEST(ArquivoExame, ArquivoCortadoGrandeOuQueNaoEArquivoERecusado)
         EXPECT_EQ(falha->linha, c.linha) << falha->mensagem();
         EXPECT_NE(falha->mensagem().find(c.trecho), std::string::npos) << falha->mensagem();
         EXPECT_NE(falha->mensagem().find("ler o exame"), std::string::npos);
+    }
+}
+
+// The reader takes only lines the writer could have written: a line longer
+// than a file line holds was cut on reading ("157.43" read as "1"), and a
+// header with a control character was opened but its notes could never be
+// saved again.
+TEST(ArquivoExame, LinhaQueOGravadorNaoEscreveERecusadaComSeuNumero)
+{
+    const vk::LinhasExame bom = vk::LinhasDoExame(exameDeExemplo());
+    const struct {
+        const char *caso;
+        std::function<void(vk::LinhasExame &)> muda;
+        int linha;  // 0: read, and saved again with new notes
+        const char *trecho;
+    } casos[] = {
+        {"matriz com 300 caracteres", [](auto &l) { l[10] = std::string(300 - l[10].size(), '0') + l[10]; }, 11,
+         "a linha tem 300 caracteres"},
+        {"cabeçalho com controle", [](auto &l) { l[0] = "Nome\x01\x1b[31m Controle"; }, 1,
+         "caractere de controle (código 1)"},
+        {"controle após o exame", [](auto &l) { l.push_back("fim\x02"); }, 1100, "código 2"},
+        {"cabeçalho com 256 caracteres", [](auto &l) { l[8] = std::string(256, 'a'); }, 9, "no máximo 255"},
+        {"cabeçalho com tabulação e 255 caracteres", [](auto &l) { l[8] = "a\tb" + std::string(252, 'c'); }, 0, ""},
+    };
+    PastaTemporaria pasta;
+    const fs::path arquivo = pasta / "linha.tpx";
+    for (const auto &c : casos) {
+        vk::LinhasExame linhas = bom;
+        c.muda(linhas);
+        // Scrambled as the writer does, but never cut.
+        std::string bytes;
+        for (const auto &l : linhas) {
+            for (const char ch : l) bytes += static_cast<char>(static_cast<unsigned char>(ch) ^ 0x17);
+            bytes += "\r\n";
+        }
+        gravaBytes(arquivo, bytes);
+        vk::TExame lido;
+        vk::LinhasExame lidas;
+        const auto falha = vk::LeExame(arquivo, lido, &lidas);
+        if (c.linha == 0) {
+            ASSERT_FALSE(falha) << c.caso << ": " << falha->mensagem();
+            lidas[vk::kDiagnostico] = "nova nota";
+            const auto gravacao = vk::GravaLinhasExame(arquivo, lidas);
+            EXPECT_FALSE(gravacao) << c.caso << ": " << gravacao->mensagem();
+            continue;
+        }
+        ASSERT_TRUE(falha) << c.caso;
+        EXPECT_EQ(falha->linha, c.linha) << c.caso << ": " << falha->mensagem();
+        EXPECT_NE(falha->mensagem().find(c.trecho), std::string::npos) << c.caso << ": " << falha->mensagem();
     }
 }
 

@@ -88,6 +88,37 @@ TEST(CalculaSessao, ExameSemValorDeAnelERecusado)
 // number) would drag the scale's mean off every real value: the exam is
 // refused before any table is built. Points past a row's last index are
 // never read and do not count.
+// A centre far outside the frontal image (2147483644 in a real exam file
+// once overflowed the report's coordinates) is no measurement either.
+TEST(CalculaSessao, CentroImplausivelRecusaOExame)
+{
+    const struct {
+        double x, y;
+        bool recusa;
+    } casos[] = {
+        {2147483644, 240, true}, {1e308, 240, true}, {320, -1e308, true}, {320, 10000, true},
+        {-10000, 240, true},     {320, 240, false},  {9999, -9999, false}, {0, 0, false},
+    };
+    for (const auto &c : casos) {
+        auto exame = SessaoEsfera(7.5);
+        ArgumentosSessao a;
+        a.MatAnel1 = &exame->MatAnel1;
+        a.MatAnel2 = &exame->MatAnel2;
+        a.MatAng = &exame->MatAng;
+        a.CentroX = c.x;
+        a.CentroY = c.y;
+        a.FatorCorrecao = 0.02;
+        auto s = std::make_unique<Sessao>();
+        PreparaSessao(*s, a);
+        const auto erro = CalculaSessao(*s);
+        ASSERT_EQ(erro.has_value(), c.recusa) << c.x << ", " << c.y;
+        if (c.recusa) {
+            EXPECT_NE(erro->find("centro implausível"), std::string::npos) << *erro;
+            EXPECT_EQ(s->MaiorDioptria, 0);
+        }
+    }
+}
+
 TEST(CalculaSessao, PotenciaDeAnelImplausivelRecusaOExame)
 {
     const double denormal = 5e-324;
