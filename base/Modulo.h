@@ -1,8 +1,10 @@
 // The one way a module library gets into the process. Every host (the
 // program, the tools, the benchmarks, the tests) opens modules here, so each
-// gets the same checks: a regular file (a FIFO would block the open), a path
-// that never searches the system's library folders, and a contract version
-// we know. The library is closed when the handle goes.
+// gets the same checks: a regular file (a FIFO would block the open), a
+// shared library of this system whose dynamic symbol table (read before
+// anything is loaded) exports at least one entry of the module contract, a
+// path that never searches the system's library folders, and a contract
+// version we know. The library is closed when the handle goes.
 #pragma once
 
 #include <filesystem>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace {
@@ -50,6 +51,13 @@ TEST(ProcuraModulos, FilesThatAreNotModulesAreSkippedAndTheScanGoesOn)
     teste::escreve(inst.modulos / "Leiame.txt", "outro sufixo");
     fs::create_directories(inst.modulos / "Pasta.so");
     ASSERT_EQ(::mkfifo((inst.modulos / "Fila.so").c_str(), 0600), 0);
+    // A link to one of the system's libraries is refused before it is loaded:
+    // its code never runs, so it cannot end the scan (or the program).
+    Dl_info sistema{};
+    ASSERT_NE(::dladdr(reinterpret_cast<const void *>(&::dlopen), &sistema), 0);
+    fs::create_symlink(sistema.dli_fname, inst.modulos / "Sistema.so");
+    const fs::path templates = "/usr/lib/x86_64-linux-gnu/libQt6QuickTemplates2.so.6";
+    if (fs::exists(templates)) fs::create_symlink(templates, inst.modulos / "Templates.so");
 
     // A pipe is never opened (it would block); a folder is tried and fails.
     const auto nomes = vk::ListaModulos(inst.modulos);
