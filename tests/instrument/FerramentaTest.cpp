@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 using namespace vk::instrumento;
 
@@ -88,4 +92,49 @@ TEST(Ferramenta, NomesComCaracteresDeControleNaoOsEcoam)
     EXPECT_NE(r.erros.find("nao?[31mexiste?linha.bmp"), std::string::npos) << r.erros;
     EXPECT_EQ(r.erros.find('\x1b'), std::string::npos);
     EXPECT_EQ(r.erros.find('\n'), r.erros.size() - 1) << "one line";
+}
+
+// What the tool writes goes through the program's one writer: a FIFO is
+// refused instead of blocking the tool for ever, a read-only file is left as
+// it was, and the message says why the file could not be written.
+TEST(Ferramenta, ArquivosGravadosSoPeloGravadorDoProgramaEComOMotivo)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString imagem = pasta.filePath("frontal.bmp");
+    const auto render = Roda({"render", "--superficie", "esfera:7.8", "--out", imagem});
+    ASSERT_EQ(render.codigo, 0) << render.erros;
+
+    const QString fifo = pasta.filePath("fila.png"), leitura = pasta.filePath("leitura.png");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    std::ofstream(leitura.toStdString()) << "antigo";
+    std::filesystem::permissions(leitura.toStdString(), std::filesystem::perms::owner_read);
+    const struct {
+        QStringList args;
+        const char *trecho;
+    } casos[] = {
+        {{"processa", imagem, "--desenho", fifo}, "não foi possível desenhar \"" },
+        {{"processa", imagem, "--desenho", fifo}, "não é um arquivo comum"},
+        {{"processa", imagem, "--desenho", leitura}, "o arquivo é somente leitura"},
+        {{"processa", imagem, "--desenho", pasta.filePath("nao/existe.png")}, "não existe"},
+        {{"render", "--superficie", "esfera:7.8", "--out", leitura}, "não foi possível gravar \""},
+        {{"render", "--superficie", "esfera:7.8", "--out", leitura}, "o arquivo é somente leitura"},
+        {{"render", "--superficie", "esfera:7.8", "--out", pasta.filePath("x.bmp"), "--lateral", fifo},
+         "não é um arquivo comum"},
+    };
+    for (const auto &c : casos) {
+        const std::string nome = c.args.join(' ').toStdString();
+        const auto r = Roda(c.args);
+        EXPECT_EQ(r.codigo, 1) << nome << ": " << r.erros;
+        EXPECT_NE(r.erros.find(c.trecho), std::string::npos) << nome << ": " << r.erros;
+    }
+    std::ifstream antigo(leitura.toStdString());
+    std::string conteudo;
+    std::getline(antigo, conteudo);
+    EXPECT_EQ(conteudo, "antigo");
+
+    const QString desenho = pasta.filePath("desenho.png");
+    const auto r = Roda({"processa", imagem, "--desenho", desenho});
+    ASSERT_EQ(r.codigo, 0) << r.erros;
+    EXPECT_EQ(QImage(desenho, "PNG").size(), QSize(640, 480));
 }

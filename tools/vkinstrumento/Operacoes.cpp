@@ -7,9 +7,11 @@
 
 namespace vk::ferramenta {
 
-bool GravaArquivo(const std::filesystem::path &arquivo, const void *dados, size_t n)
+std::optional<std::string> GravaArquivo(const std::filesystem::path &arquivo, const void *dados, size_t n)
 {
-    return !SubstituiArquivo(arquivo, std::string_view(static_cast<const char *>(dados), n));
+    if (auto falha = SubstituiArquivo(arquivo, std::string_view(static_cast<const char *>(dados), n)))
+        return falha->motivo;
+    return std::nullopt;
 }
 
 std::optional<Bytes> LeArquivo(const std::filesystem::path &arquivo, std::string *motivo)
@@ -72,8 +74,8 @@ std::optional<std::string> Calibra(Captura &captura, Processamento &processament
         if (auto falha = Renderiza(captura, modelo, 100 + e, frontal, nullptr)) return falha;
         const auto texto = ProcessaEsfera(processamento, frontal, raio, fator);
         if (!texto) return "a esfera " + raio + " não foi processada";
-        if (!GravaArquivo(pasta / (std::to_string(e + 1) + ".txt"), texto->data(), texto->size()))
-            return "não foi possível gravar o resultado da esfera " + raio;
+        if (auto falha = GravaArquivo(pasta / (std::to_string(e + 1) + ".txt"), texto->data(), texto->size()))
+            return "não foi possível gravar o resultado da esfera " + raio + ": " + *falha;
     }
     if (auto falha = CalculaCoeficientes(pasta)) return falha->mensagem();
     return std::nullopt;

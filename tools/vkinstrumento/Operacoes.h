@@ -40,7 +40,9 @@ std::optional<std::string> ProcessaEsfera(Processamento &processamento, const By
 std::optional<std::string> Calibra(Captura &captura, Processamento &processamento,
                                    const std::filesystem::path &pastaDados, double fator);
 
-bool GravaArquivo(const std::filesystem::path &arquivo, const void *dados, size_t n);
+// Writes the file whole or not at all, through the program's one writer;
+// why it could not (Portuguese), or nothing.
+std::optional<std::string> GravaArquivo(const std::filesystem::path &arquivo, const void *dados, size_t n);
 // A picture file: a regular file no larger than a capture can be; the
 // reason in `motivo` otherwise.
 std::optional<Bytes> LeArquivo(const std::filesystem::path &arquivo, std::string *motivo = nullptr);

@@ -6,6 +6,7 @@
 #include "Operacoes.h"
 #include "Processamento.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -159,11 +160,12 @@ void ImprimeJson(const Aneis &a)
 }
 
 // The picture with what was detected on it: ring points in red, the centre
-// in green, the pupil box in cyan.
-bool Desenha(const Bytes &bmp, const Aneis &a, const std::string &arquivo)
+// in green, the pupil box in cyan. Written whole or not at all, like every
+// file the program writes; why it could not be, or nothing.
+std::optional<std::string> Desenha(const Bytes &bmp, const Aneis &a, const std::string &arquivo)
 {
     QImage img = QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP").convertToFormat(QImage::Format_RGB32);
-    if (img.isNull()) return false;
+    if (img.isNull()) return "a imagem não pôde ser decodificada";
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -183,7 +185,11 @@ bool Desenha(const Bytes &bmp, const Aneis &a, const std::string &arquivo)
         p.drawRect(QRect(QPoint(a.Pupila.Esquerda, a.Pupila.Topo), QPoint(a.Pupila.Direita, a.Pupila.Base)));
     }
     p.end();
-    return img.save(QString::fromStdString(arquivo), "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!img.save(&buffer, "PNG")) return "a imagem não pôde ser codificada";
+    return GravaArquivo(arquivo, png.constData(), static_cast<size_t>(png.size()));
 }
 
 int Executa(int argc, char **argv)
@@ -209,10 +215,11 @@ int Executa(int argc, char **argv)
         Bytes frontal, lateral;
         if (auto falha = Renderiza(captura, a.valor("--superficie"), semente, frontal, &lateral))
             return Falha(Visivel(*falha));
-        if (!GravaArquivo(a.valor("--out"), frontal.data(), frontal.size()))
-            return Falha("não foi possível gravar " + Citado(a.valor("--out")));
-        if (a.tem("--lateral") && !GravaArquivo(a.valor("--lateral"), lateral.data(), lateral.size()))
-            return Falha("não foi possível gravar a imagem lateral " + Citado(a.valor("--lateral")));
+        if (auto falha = GravaArquivo(a.valor("--out"), frontal.data(), frontal.size()))
+            return Falha("não foi possível gravar " + Citado(a.valor("--out")) + ": " + *falha);
+        if (a.tem("--lateral"))
+            if (auto falha = GravaArquivo(a.valor("--lateral"), lateral.data(), lateral.size()))
+                return Falha("não foi possível gravar a imagem lateral " + Citado(a.valor("--lateral")) + ": " + *falha);
         return 0;
     }
     if (comando == "processa" || comando == "esfera") {
@@ -241,8 +248,9 @@ int Executa(int argc, char **argv)
         }
         const auto aneis = Processa(processamento, *imagem, fator);
         if (!aneis) return Falha("a imagem não foi processada: " + Citado(a.posicionais[0]));
-        if (a.tem("--desenho") && !Desenha(*imagem, *aneis, a.valor("--desenho")))
-            return Falha("não foi possível desenhar " + Citado(a.valor("--desenho")));
+        if (a.tem("--desenho"))
+            if (auto falha = Desenha(*imagem, *aneis, a.valor("--desenho")))
+                return Falha("não foi possível desenhar " + Citado(a.valor("--desenho")) + ": " + *falha);
         if (a.tem("--json")) {
             ImprimeJson(*aneis);
         } else {
