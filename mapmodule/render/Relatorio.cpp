@@ -359,8 +359,8 @@ void AjustaPainelRelatorio(QPainter &p, const QRect &alvo)
 std::optional<std::string> GravaRelatorio(const std::filesystem::path &arquivo, const DadosRelatorio &dados)
 {
     const QString nome = QString::fromStdString(arquivo.string());
-    const std::string extensao = arquivo.extension().string();
-    if (extensao == ".pdf" || extensao == ".PDF") {
+    const std::string extensao = ExtensaoMinuscula(arquivo);
+    if (extensao == ".pdf") {
         QByteArray bytes;
         {
             QBuffer buffer(&bytes);

@@ -121,6 +121,21 @@ TEST(VkmapaRelatorio, CadaPaginaDeAmbosOsModulosEmPdfComTextoReal)
     }
 }
 
+// "x.Pdf" is a PDF: an extension names the kind of file whatever its case.
+TEST(VkmapaRelatorio, ExtensaoEmQualquerCaixa)
+{
+    QTemporaryDir pasta;
+    const std::string paciente = SessaoDoExame(vk::mapa::Modulo::Axial).Cabecalho[0];
+    for (const char *nome : {"x.Pdf", "y.PDF", "z.pDf"}) {
+        SCOPED_TRACE(nome);
+        const QString pdf = pasta.filePath(QString::fromUtf8(nome));
+        const Execucao e = Roda({QString::fromStdString(kExame), QStringLiteral("--pagina"), QStringLiteral("cor"),
+                                 QStringLiteral("--out"), pdf});
+        ASSERT_EQ(e.codigo, 0) << e.erro;
+        EXPECT_NE(PdfComoTexto(pdf).find(paciente), std::string::npos);
+    }
+}
+
 TEST(VkmapaRelatorio, PngDecodificaNoTamanhoDaPagina)
 {
     QTemporaryDir pasta;

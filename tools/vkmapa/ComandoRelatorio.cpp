@@ -47,9 +47,7 @@ const std::map<std::string, int> &Paginas()
 
 bool FormatoAceito(const std::string &arquivo)
 {
-    std::string extensao = std::filesystem::path(arquivo).extension().string();
-    for (char &c : extensao) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extensao == ".pdf" || extensao == ".png";
+    return vk::TemExtensao(arquivo, ".pdf") || vk::TemExtensao(arquivo, ".png");
 }
 
 struct LinhaRelatorio {

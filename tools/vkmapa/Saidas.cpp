@@ -14,12 +14,7 @@ namespace vkmapa {
 
 namespace {
 
-std::string Extensao(const std::string &arquivo)
-{
-    std::string e = std::filesystem::path(arquivo).extension().string();
-    for (auto &c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
+std::string Extensao(const std::string &arquivo) { return vk::ExtensaoMinuscula(arquivo); }
 
 bool Falha(const std::string &arquivo, const std::string &motivo)
 {
