@@ -85,7 +85,10 @@ std::optional<QString> DialogosQt::escolhePasta(QWidget *pai, const QString &tit
 std::optional<QString> DialogosQt::abreImagem(QWidget *pai, const QString &titulo, const QString &pasta)
 {
     return abreArquivo(pai, titulo, pasta,
-                       {QStringLiteral("Imagens (*.bmp *.png *.jpg *.jpeg);;Bitmaps (*.bmp);;Todos os arquivos (*)"), {}});
+                       {QStringLiteral("Imagens (*.bmp *.jpg *.jpeg *.png *.ico *.gif);;Bitmaps (*.bmp);;"
+                                       "JPEG (*.jpg *.jpeg);;Ícones (*.ico);;"
+                                       "Metarquivos do Windows, não suportados (*.emf *.wmf);;Todos os arquivos (*)"),
+                        {}});
 }
 
 bool DialogosQt::imprime(QWidget *pai, QPrinter &impressora, const std::function<void(QPrinter &)> &desenha)
