@@ -34,12 +34,13 @@ Resposta DialogosQt::mensagem(QWidget *pai, const QString &texto, const QString 
     QMessageBox caixa(iconeQt(icone), titulo, texto, QMessageBox::NoButton, pai);
     // Portuguese captions whatever translations are installed.
     auto *ok = botoes == Botoes::Ok || botoes == Botoes::OkCancelar ? caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole) : nullptr;
-    auto *sim = botoes == Botoes::SimNao || botoes == Botoes::SimNaoCancelar ? caixa.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole) : nullptr;
+    auto *sim = botoes == Botoes::SimNao || botoes == Botoes::SimNaoCancelar || botoes == Botoes::SimNaoPadraoNao
+                    ? caixa.addButton(QStringLiteral("&Sim"), QMessageBox::YesRole) : nullptr;
     auto *nao = sim != nullptr ? caixa.addButton(QStringLiteral("&Não"), QMessageBox::NoRole) : nullptr;
     auto *cancelar = botoes == Botoes::OkCancelar || botoes == Botoes::SimNaoCancelar
                          ? caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole)
                          : nullptr;
-    caixa.setDefaultButton(ok != nullptr ? ok : sim);
+    caixa.setDefaultButton(ok != nullptr ? ok : (botoes == Botoes::SimNaoPadraoNao ? nao : sim));
     if (cancelar != nullptr) caixa.setEscapeButton(cancelar);
     caixa.exec();
     const auto *escolhido = caixa.clickedButton();
@@ -84,7 +85,10 @@ std::optional<QString> DialogosQt::escolhePasta(QWidget *pai, const QString &tit
 std::optional<QString> DialogosQt::abreImagem(QWidget *pai, const QString &titulo, const QString &pasta)
 {
     return abreArquivo(pai, titulo, pasta,
-                       {QStringLiteral("Imagens (*.bmp *.png *.jpg *.jpeg);;Bitmaps (*.bmp);;Todos os arquivos (*)"), {}});
+                       {QStringLiteral("Imagens (*.bmp *.jpg *.jpeg *.png *.ico *.gif);;Bitmaps (*.bmp);;"
+                                       "JPEG (*.jpg *.jpeg);;Ícones (*.ico);;"
+                                       "Metarquivos do Windows, não suportados (*.emf *.wmf);;Todos os arquivos (*)"),
+                        {}});
 }
 
 bool DialogosQt::imprime(QWidget *pai, QPrinter &impressora, const std::function<void(QPrinter &)> &desenha)

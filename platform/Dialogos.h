@@ -16,7 +16,9 @@ namespace vk {
 
 enum class Icone { Nenhum, Informacao, Pergunta, Atencao, Erro };
 
-enum class Botoes { Ok, OkCancelar, SimNao, SimNaoCancelar };
+// SimNaoPadraoNao: Yes/No with "Não" as the default button, for a question
+// whose "Sim" destroys something.
+enum class Botoes { Ok, OkCancelar, SimNao, SimNaoCancelar, SimNaoPadraoNao };
 
 enum class Resposta { Ok, Cancelar, Sim, Nao };
 

@@ -39,7 +39,10 @@ const DialogosRoteiro::Pedido *DialogosRoteiro::ultimaMensagem() const
 Resposta DialogosRoteiro::mensagem(QWidget *, const QString &texto, const QString &titulo, Icone icone, Botoes botoes)
 {
     pedidos.push_back({Tipo::Mensagem, texto, titulo, icone, botoes, {}});
-    if (respostas.empty()) return botoes == Botoes::Ok || botoes == Botoes::OkCancelar ? Resposta::Ok : Resposta::Sim;
+    if (respostas.empty()) {
+        if (botoes == Botoes::Ok || botoes == Botoes::OkCancelar) return Resposta::Ok;
+        return botoes == Botoes::SimNaoPadraoNao ? Resposta::Nao : Resposta::Sim;
+    }
     const Resposta r = respostas.front();
     respostas.pop_front();
     return r;

@@ -28,8 +28,9 @@ public:
     ~DialogosRoteiro() override;
 
     std::vector<Pedido> pedidos;
-    // Answers in order; an empty script answers a message with its first
-    // button (OK or Sim) and cancels every chooser.
+    // Answers in order; an empty script answers a message with its default
+    // button (OK, Sim, or Não where that is the default) and cancels every
+    // chooser.
     std::deque<Resposta> respostas;
     std::deque<std::optional<QString>> arquivos;
     std::deque<bool> impressoes;  // empty: the operator prints

@@ -50,9 +50,39 @@ QString moduloNaoCarregado(const QString &legenda)
 
 }  // namespace
 
+void TfrmExames::PerguntaNotasAlteradas()
+{
+    if (arquivoPainel_.isEmpty() || linhasPainel_.size() <= static_cast<size_t>(kObservacoes)) return;
+    LinhasExame linhas = linhasPainel_;
+    bool alteradas = false;
+    for (const auto &[linha, memo] : {std::pair{kDiagnostico, mmDiag_}, std::pair{kObservacoes, mmObs_}}) {
+        const size_t i = static_cast<size_t>(linha);
+        if (memo->toPlainText() == NotaDoArquivo(QString::fromStdString(linhas[i]))) continue;
+        linhas[i] = NotaParaArquivo(memo->toPlainText()).toStdString();
+        alteradas = true;
+    }
+    const fs::path arquivo = CaminhoTexto(arquivoPainel_);
+    std::error_code e;
+    // Nothing to ask about an exam that is gone (deleted or renamed meanwhile).
+    if (!alteradas || !fs::exists(arquivo, e)) return;
+    const QString nome = QString::fromStdString(arquivo.stem().string());
+    if (dialogos().mensagem(this,
+                            QStringLiteral("As anotações do exame \"%1\" foram alteradas e não foram salvas.\r\n"
+                                           "Deseja salvá-las?")
+                                .arg(nome),
+                            kInformacao, Icone::Pergunta, Botoes::SimNao) != Resposta::Sim)
+        return;
+    if (auto erro = GravaLinhasExame(arquivo, linhas)) {
+        dialogos().mensagem(this, QString::fromStdString(erro->mensagem()), kInformacao, Icone::Erro);
+        return;
+    }
+    linhasPainel_ = std::move(linhas);
+}
+
 void TfrmExames::CarregaInfoExame(const QString &nome, const QString &tipo)
 {
     const fs::path arquivo = CaminhoExame(pastaExames(), pacAtual_, nome, ExtensaoExame(tipo));
+    if (texto(arquivo) != arquivoPainel_) PerguntaNotasAlteradas();
     arqExameAtual_ = texto(arquivo);
     LinhasExame linhas;
     if (auto erro = LeCabecalhoExame(arquivo, linhas)) {
@@ -87,6 +117,11 @@ void TfrmExames::MostraMiniatura()
     QListWidgetItem *item = itemSelecionado();
     if (!pnlInfoExame_->isVisible() || !item) return;
     const fs::path arquivo = CaminhoExame(pastaExames(), pacAtual_, item->text(), ExtensaoExame(item->data(kPapelTipo).toString()));
+    // The panel could not read this exam and has said why: one exam, one message.
+    if (arquivoPainel_ != texto(arquivo)) {
+        LimpaMiniatura();
+        return;
+    }
     arqExameAtual_ = texto(arquivo);
     std::error_code e;
     if (!fs::exists(arquivo, e)) {

@@ -63,6 +63,9 @@ std::optional<QString> ProblemaNomeExame(const QString &nome)
             return QStringLiteral("O nome do exame não pode conter os símbolos \\ / : * ? \" < > |");
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return QStringLiteral("O nome do exame não pode conter caracteres de controle.");
+        if (c.category() == QChar::Other_Format)
+            return QStringLiteral("O nome do exame não pode conter caracteres invisíveis de formatação (como os de "
+                                  "direção do texto).");
     }
     if (nome.contains(QLatin1String("..")))
         return QStringLiteral("O nome do exame não pode conter \"..\".");

@@ -36,7 +36,8 @@ std::filesystem::path CaminhoTexto(const QString &texto);
 // Why a new exam name cannot be used, in Portuguese; nothing when it can.
 // Refused: empty or blank names, path separators and the symbols other
 // systems do not allow in file names, "..", a leading dot (the file would be
-// hidden and leave the index), control characters and names too long for a
+// hidden and leave the index), control characters, invisible format
+// characters (the text direction marks among them) and names too long for a
 // file name with its extension.
 std::optional<QString> ProblemaNomeExame(const QString &nome);
 

@@ -89,7 +89,18 @@ QImage iconeProprio(int indice, bool quente)
         p.drawEllipse(8, 8, 8, 8);
     }
     p.end();
-    return quente ? imagem : imagem.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+    if (quente) return imagem;
+    // Grey, keeping the transparency around the figure (a grey format has
+    // no alpha channel: the background would turn black).
+    QImage cinza = imagem.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < cinza.height(); ++y) {
+        auto *linha = reinterpret_cast<QRgb *>(cinza.scanLine(y));
+        for (int x = 0; x < cinza.width(); ++x) {
+            const int g = qGray(linha[x]);
+            linha[x] = qRgba(g, g, g, qAlpha(linha[x]));
+        }
+    }
+    return cinza;
 }
 
 QIcon icone(const QImage &quente, const QImage &normal)
@@ -517,6 +528,7 @@ bool TfrmExames::FormShow()
 
 void TfrmExames::closeEvent(QCloseEvent *evento)
 {
+    PerguntaNotasAlteradas();
     linhasPainel_.clear();
     indice_->ApagaTabelasTemp();
     QDialog::closeEvent(evento);

@@ -101,6 +101,9 @@ private:
     void MostraMiniatura();
     void LimpaMiniatura();
     void SalvaNota(int linha);
+    // Notes typed in the panel and not saved: asks whether to save them
+    // before the panel shows another exam or the browser closes.
+    void PerguntaNotasAlteradas();
     void MapaClick(const QString &legenda);
     void MapasClick(const QString &legenda);
     void AbreMapa(const QString &legenda);

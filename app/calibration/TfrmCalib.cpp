@@ -10,6 +10,7 @@
 #include "Sequencias.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLocale>
 #include <QMovie>
@@ -20,6 +21,8 @@
 #include <QToolButton>
 
 #include <QLabel>
+
+#include <chrono>
 
 namespace vk {
 
@@ -299,20 +302,30 @@ void TfrmCalib::processaEsfera()
 
 void TfrmCalib::salvaCalibracao()
 {
-    // Only spheres processed in this opening make the calibration: a file
-    // left by an earlier one would mix two calibrations.
-    const auto faltando = estado_.esferasFaltando();
-    if (!faltando.empty()) {
-        QStringList numeros;
-        for (int s : faltando) numeros << QString::number(s);
-        dialogos().mensagem(this,
-                            QStringLiteral("A calibração não foi salva: falta processar %1 %2 nesta calibração.\r\n"
-                                           "Volte com \"Esfera Anterior\" e processe as quatro esferas.")
-                                .arg(faltando.size() == 1 ? QStringLiteral("a esfera") : QStringLiteral("as esferas"),
-                                     numeros.join(QStringLiteral(", "))),
-                            kInformacao, Icone::Atencao);
-        return;
+    // The fit takes whichever sphere files exist: re-measuring one sphere is
+    // normal use. The spheres not processed in this opening come from
+    // earlier measurements; the operator sees which, and when, and may stop.
+    QStringList anteriores;
+    for (int esfera : estado_.esferasFaltando()) {
+        const auto arquivo = pastaCalibracao() / (std::to_string(esfera) + ".txt");
+        std::error_code erro;
+        const auto escrita = std::filesystem::last_write_time(arquivo, erro);
+        if (erro) continue;  // a missing file is reported by the calculation
+        const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::file_clock::to_sys(escrita).time_since_epoch());
+        anteriores << QStringLiteral("Esfera %1 (%2): medida em %3")
+                          .arg(esfera)
+                          .arg(QString::fromStdString(TextoRaio(esfera, '.')),
+                               formataDataHoraPrograma(QDateTime::fromSecsSinceEpoch(segundos.count())));
     }
+    if (!anteriores.isEmpty() &&
+        dialogos().mensagem(this,
+                            QStringLiteral("Estas esferas não foram processadas nesta calibração; serão usados os "
+                                           "resultados das medições anteriores:\r\n%1\r\n\r\n"
+                                           "Deseja salvar a calibração com elas?")
+                                .arg(anteriores.join(QStringLiteral("\r\n"))),
+                            kInformacao, Icone::Pergunta, Botoes::SimNao) != Resposta::Sim)
+        return;
     if (auto erro = CalculaCoeficientes(pastaCalibracao())) {
         dialogos().mensagem(this, QString::fromStdString(erro->mensagem()), kInformacao, Icone::Erro);
         return;  // Coef.txt and the date stay as they were; the dialog stays open

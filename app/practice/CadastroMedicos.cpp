@@ -51,14 +51,18 @@ CadastroMedicos::Aviso CadastroMedicos::Altera(int linha, QString &edicao)
 CadastroMedicos::Aviso CadastroMedicos::Atualiza(int linhaSelecionada, const QString &texto)
 {
     if (estado_ == EstadoCadastro::Repouso) return Aviso::Nenhum;
-    if (texto.isEmpty()) return Aviso::NomeVazio;
-    if (estado_ == EstadoCadastro::Alterando) {
-        // The row selected now, which may not be the one that was picked.
-        if (linhaSelecionada < 0 || linhaSelecionada >= medicos_.size()) return Aviso::SelecioneParaAlterar;
-        medicos_[linhaSelecionada] = texto;
-    } else {
-        medicos_.append(texto);
-    }
+    const QString nome = texto.trimmed();
+    if (nome.isEmpty()) return Aviso::NomeVazio;
+    const bool alterando = estado_ == EstadoCadastro::Alterando;
+    // The row selected now, which may not be the one that was picked.
+    if (alterando && (linhaSelecionada < 0 || linhaSelecionada >= medicos_.size()))
+        return Aviso::SelecioneParaAlterar;
+    for (qsizetype i = 0; i < medicos_.size(); ++i)
+        if (medicos_[i] == nome && !(alterando && i == linhaSelecionada)) return Aviso::NomeRepetido;
+    if (alterando)
+        medicos_[linhaSelecionada] = nome;
+    else
+        medicos_.append(nome);
     estado_ = EstadoCadastro::Repouso;
     return grava();
 }
@@ -94,6 +98,7 @@ QString CadastroMedicos::texto(Aviso aviso)
     case Aviso::SelecioneParaAlterar: return QStringLiteral("Por favor, selecione um nome para ser alterado.");
     case Aviso::SelecioneParaExcluir: return QStringLiteral("Por favor, selecione um nome para ser excluído.");
     case Aviso::NomeVazio: return QStringLiteral("Caixa Nome vazia, por favor, preencha com o nome do médico.");
+    case Aviso::NomeRepetido: return QStringLiteral("Este nome já está na lista de médicos.");
     default: return {};
     }
 }

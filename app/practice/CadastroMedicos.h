@@ -40,7 +40,8 @@ public:
         Nenhum,
         SelecioneParaAlterar,
         SelecioneParaExcluir,
-        NomeVazio,
+        NomeVazio,      // empty or blanks only
+        NomeRepetido,   // the name is already in the list
         FalhaGravacao,  // the list kept the change; falhaGravacao() says why
     };
 
@@ -57,7 +58,9 @@ public:
     // `linha` is the selected row (-1: none); on success `edicao` gets the name.
     Aviso Altera(int linha, QString &edicao);
     // Replaces the row selected now (changing) or appends (adding), saves
-    // and rests; an empty text keeps the editing state.
+    // and rests. The name is taken without leading and trailing blanks; an
+    // empty name, or one the list already holds in another row, keeps the
+    // editing state.
     Aviso Atualiza(int linhaSelecionada, const QString &texto);
     // "Excluir" or "Cancelar", by the state.
     bool botaoExcluiCancela() const { return estado_ != EstadoCadastro::Repouso; }

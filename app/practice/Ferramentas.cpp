@@ -3,6 +3,7 @@
 #include "Arquivos.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -72,7 +73,18 @@ QImage LogoOpaco(const QImage &imagem)
 
 QImage LogoRedimensionado(const QImage &imagem)
 {
-    return LogoOpaco(imagem.scaled(kLadoLogo, kLadoLogo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QImage ajustada = imagem.scaled(kLadoLogo, kLadoLogo, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage logo(kLadoLogo, kLadoLogo, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    QPainter p(&logo);
+    p.drawImage((kLadoLogo - ajustada.width()) / 2, (kLadoLogo - ajustada.height()) / 2, ajustada);
+    return logo;
+}
+
+bool MetarquivoWindows(const QString &arquivo)
+{
+    const QString sufixo = QFileInfo(arquivo).suffix().toLower();
+    return sufixo == QLatin1String("emf") || sufixo == QLatin1String("wmf");
 }
 
 std::optional<QString> GravaLogo(const std::filesystem::path &arquivo, const QImage &logo)

@@ -42,8 +42,11 @@ std::vector<std::array<QString, 4>> LinhasModulos(const QStringList &informacoes
 // A logo larger than 100 x 100 in either direction needs the operator's
 // consent to be stretched.
 bool LogoPrecisaRedimensionar(const QSize &tamanho);
-// The whole picture stretched to exactly 100 x 100 (not in proportion), smoothly.
+// The whole picture fitted, smoothly and in proportion, into a 100 x 100
+// logo, centred, with the box's white as the border on the short sides.
 QImage LogoRedimensionado(const QImage &imagem);
+// A Windows metafile (".emf", ".wmf"), which the platform cannot draw.
+bool MetarquivoWindows(const QString &arquivo);
 // The picture as the logo bitmap: transparent parts on the box's white.
 QImage LogoOpaco(const QImage &imagem);
 // Saves the logo as a BMP file, whole or not at all; the reason when it could not.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,11 +50,16 @@ TfrmCadastroMedicos::TfrmCadastroMedicos(QStringList &medicos, std::filesystem::
 
     ListBox1_ = new QListWidget(this);
     ListBox1_->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1_->setSelectionMode(QAbstractItemView::SingleSelection);
     auto *rotulo = new QLabel(QStringLiteral("Nome:"), this);
     edtNomeMed_ = new QLineEdit(this);
     edtNomeMed_->setObjectName(QStringLiteral("edtNomeMed"));
     edtNomeMed_->setEnabled(false);
     rotulo->setBuddy(edtNomeMed_);
+    // Enter in the name confirms it, as "Atualizar" does.
+    connect(edtNomeMed_, &QLineEdit::returnPressed, this, [this] {
+        if (cadastro_.estado() != EstadoCadastro::Repouso) btnAtualizarClick();
+    });
 
     btnAdd_ = botao("btnAdd", QStringLiteral("Adicionar"), QStringLiteral("+"), QColor(0, 128, 0));
     btnAlterar_ = botao("btnAlterar", QStringLiteral("Alterar"), QStringLiteral("✎"), QColor(0, 0, 160));
@@ -67,6 +73,8 @@ TfrmCadastroMedicos::TfrmCadastroMedicos(QStringList &medicos, std::filesystem::
 
     auto *Button1 = new QPushButton(QStringLiteral("Fechar"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
+    // Not a default button: Enter in the name must never close the dialog.
+    Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
     auto *SpeedButton3 = new QToolButton(this);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
@@ -111,6 +119,25 @@ void TfrmCadastroMedicos::showEvent(QShowEvent *evento)
 {
     QDialog::showEvent(evento);
     if (!evento->spontaneous()) FormShow();
+}
+
+void TfrmCadastroMedicos::keyPressEvent(QKeyEvent *evento)
+{
+    // Escape while a name is being edited cancels the edit, as "Cancelar"
+    // does, and leaves the dialog open.
+    if (evento->key() == Qt::Key_Escape && cadastro_.estado() != EstadoCadastro::Repouso) {
+        cadastro_.Repousa();
+        mostraEstado();
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}
+
+int TfrmCadastroMedicos::linhaEscolhida() const
+{
+    const auto escolhidos = ListBox1_->selectedItems();
+    return escolhidos.isEmpty() ? -1 : ListBox1_->row(escolhidos.first());
 }
 
 void TfrmCadastroMedicos::FormShow()
@@ -163,7 +190,7 @@ void TfrmCadastroMedicos::btnAddClick()
 void TfrmCadastroMedicos::btnAlterarClick()
 {
     QString nome;
-    const auto aviso = cadastro_.Altera(ListBox1_->currentRow(), nome);
+    const auto aviso = cadastro_.Altera(linhaEscolhida(), nome);
     if (aviso != CadastroMedicos::Aviso::Nenhum) return avisa(aviso);
     mostraEstado();
     edtNomeMed_->setText(nome);
@@ -172,7 +199,7 @@ void TfrmCadastroMedicos::btnAlterarClick()
 
 void TfrmCadastroMedicos::btnAtualizarClick()
 {
-    const auto aviso = cadastro_.Atualiza(ListBox1_->currentRow(), edtNomeMed_->text());
+    const auto aviso = cadastro_.Atualiza(linhaEscolhida(), edtNomeMed_->text());
     if (cadastro_.estado() == EstadoCadastro::Repouso) {
         preencheLista();
         mostraEstado();
@@ -187,12 +214,12 @@ void TfrmCadastroMedicos::btnDelClick()
         mostraEstado();
         return;
     }
-    const int linha = ListBox1_->currentRow();
+    const int linha = linhaEscolhida();
     QString nome;
     if (const auto aviso = cadastro_.PedeExclusao(linha, nome); aviso != CadastroMedicos::Aviso::Nenhum)
         return avisa(aviso);
     if (dialogos().mensagem(this, QStringLiteral("Deseja excluir o médico %1?").arg(nome), QStringLiteral("Informação"),
-                            Icone::Erro, Botoes::SimNao) != Resposta::Sim)
+                            Icone::Pergunta, Botoes::SimNaoPadraoNao) != Resposta::Sim)
         return;
     const auto aviso = cadastro_.Exclui(linha);
     preencheLista();

@@ -23,6 +23,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
 
 private:
     void FormShow();
@@ -32,6 +33,9 @@ private:
     void btnAtualizarClick();
     void mostraEstado();
     void preencheLista();
+    // The row the operator picked; -1 when no row is selected (the list's
+    // current row alone, set when it merely gets the focus, does not count).
+    int linhaEscolhida() const;
     void avisa(CadastroMedicos::Aviso aviso);
     QToolButton *botao(const char *nome, const QString &legenda, const QString &simbolo, const QColor &cor);
 

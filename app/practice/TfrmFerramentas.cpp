@@ -83,7 +83,9 @@ TfrmFerramentas::TfrmFerramentas(ContextoFerramentas contexto, QWidget *pai)
     tudo->setContentsMargins(6, 6, 6, 6);
     tudo->addWidget(PageControl1_, 1);
     tudo->addLayout(rodape);
-    setFixedSize(414, 350);
+    // Wider than the original 414 pixels: the clinic's fields and its logo
+    // box side by side, none of them cut.
+    setFixedSize(540, 350);
 
     FormCreate();
 }
@@ -154,8 +156,9 @@ QWidget *TfrmFerramentas::paginaDadosClinica()
     edtEndereco_ = edicao("edtEndereco", pagina);
     edtCidadeEstado_ = edicao("edtCidadeEstado", pagina);
     edtFone_ = edicao("edtFone", pagina);
-    // Room for the logo box beside them in the dialog's 414 pixels.
-    for (QLineEdit *e : {edtNome_, edtEndereco_, edtCidadeEstado_, edtFone_}) e->setMaximumWidth(120);
+    // A clinic's name and address must fit: the fields take the width the
+    // logo column leaves.
+    for (QLineEdit *e : {edtNome_, edtEndereco_, edtCidadeEstado_, edtFone_}) e->setMinimumWidth(220);
     auto *campos = new QFormLayout;
     campos->addRow(QStringLiteral("Nome:"), edtNome_);
     campos->addRow(QStringLiteral("Endereço:"), edtEndereco_);
@@ -163,8 +166,13 @@ QWidget *TfrmFerramentas::paginaDadosClinica()
     campos->addRow(QStringLiteral("Telefone:"), edtFone_);
 
     auto *moldura = new QFrame(pagina);
-    moldura->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // A plain dark line on all four sides: a sunken panel's light lower and
+    // right edges vanish on the white logo, and the box looks cut.
+    moldura->setFrameStyle(QFrame::Box | QFrame::Plain);
     moldura->setLineWidth(1);
+    QPalette contorno = moldura->palette();
+    contorno.setColor(QPalette::WindowText, QColor(96, 96, 96));
+    moldura->setPalette(contorno);
     moldura->setFixedSize(102, 102);
     LogoClinica_ = new QLabel(moldura);
     LogoClinica_->setObjectName(QStringLiteral("LogoClinica"));
@@ -180,8 +188,9 @@ QWidget *TfrmFerramentas::paginaDadosClinica()
     auto *dica = new QLabel(QStringLiteral("Clique para alterar"), pagina);
     dica->setAlignment(Qt::AlignHCenter);
     dica->setWordWrap(true);
-    dica->setFixedWidth(moldura->width());
+    dica->setFixedWidth(moldura->width() + 24);
     auto *coluna = new QVBoxLayout;
+    coluna->setContentsMargins(8, 0, 0, 0);
     coluna->addWidget(moldura, 0, Qt::AlignHCenter);
     coluna->addWidget(dica, 0, Qt::AlignHCenter);
     coluna->addStretch(1);
@@ -329,6 +338,15 @@ void TfrmFerramentas::LogoClinicaDblClick()
     const auto escolhido =
         dialogos().abreImagem(this, QStringLiteral("Abrir Logotipo da Clínica"), QString());
     if (!escolhido) return;
+    if (MetarquivoWindows(*escolhido)) {
+        dialogos().mensagem(this,
+                            QStringLiteral("A imagem \"%1\" é um metarquivo do Windows (EMF ou WMF), formato que este "
+                                           "sistema não consegue abrir.\r\nSalve o logotipo como BMP, JPEG, PNG ou ICO "
+                                           "e escolha-o novamente.")
+                                .arg(QDir::toNativeSeparators(*escolhido)),
+                            kInformacao, Icone::Atencao);
+        return;
+    }
     QImageReader leitor(*escolhido);
     leitor.setAutoTransform(true);
     const QImage imagem = leitor.read();

@@ -8,6 +8,7 @@
 #include "Sinais.h"
 #include "Tela.h"
 #include "TfrmPrincipal.h"
+#include "TraducoesQt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     QApplication aplicacao(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VK7315"));
     vk::registraFontesWindows();
+    vk::CarregaTraducoesQt(aplicacao);
 
     // Taken before anything changes the process's conventions.
     vk::ArmazemRegionalProcesso regional;

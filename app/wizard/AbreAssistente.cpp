@@ -20,8 +20,11 @@ std::optional<QString> AbreAssistente(Programa &programa, QWidget *pai, bool nov
         abre(pai);
         return salvo;
     }
+    // However the wizard was closed, the notice under it goes too: left on
+    // screen its "&OK" would open a second wizard.
     TfrmDica aviso([&](TfrmDica *dica) {
-        if (abre(dica)) dica->accept();
+        abre(dica);
+        dica->accept();
     }, pai);
     aviso.exec();
     return salvo;

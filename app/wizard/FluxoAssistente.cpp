@@ -26,6 +26,12 @@ FluxoAssistente::Resposta FluxoAssistente::executa(Olho olho, const QString &pac
     PassosOlho &passos = olhos_[int(olho)];
     const int passo = passos.passo();
     if (passo == kConcluido) return {Efeito::Ignorado, {}};
+    if (novoPaciente_ && operacoes_.pacienteExiste(paciente)) {
+        if (!operacoes_.adicionaAoPacienteExistente(paciente))
+            return {Efeito::PacienteExiste,
+                    QStringLiteral("O paciente \"%1\" já existe: escolha outro nome para o novo paciente.").arg(paciente)};
+        novoPaciente_ = false;
+    }
 
     const ResultadoPasso r = operacoes_.executaPasso(olho, passo, novoPaciente_);
     // The notes are shown once the map was looked at, also when its module
@@ -53,10 +59,18 @@ FluxoAssistente::Resposta FluxoAssistente::executa(Olho olho, const QString &pac
 FluxoAssistente::Resposta FluxoAssistente::clicaEtiqueta(Olho olho, int etiqueta, const QString &paciente,
                                                          const QString &medico)
 {
-    if (!olhos_[int(olho)].clicavel(etiqueta)) return {Efeito::Ignorado, {}};
-    if (auto recusa = recusaCampos(paciente, medico)) return *recusa;
-    olhos_[int(olho)].volta(etiqueta);
+    if (!olhos_[int(olho)].volta(etiqueta)) return {Efeito::Ignorado, {}};
     return executa(olho, paciente, medico);
+}
+
+std::vector<Olho> FluxoAssistente::olhosNaoGravados() const
+{
+    std::vector<Olho> olhos;
+    for (Olho o : {Olho::Direito, Olho::Esquerdo}) {
+        const int passo = olhos_[int(o)].passo();
+        if (passo > kDigitalizar && passo < kConcluido) olhos.push_back(o);
+    }
+    return olhos;
 }
 
 }  // namespace vk

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace vk {
 
@@ -29,6 +30,11 @@ public:
     virtual ~OperacoesAssistente() = default;
     // Runs the operation of `passo` (1 to 4) for the eye.
     virtual ResultadoPasso executaPasso(Olho olho, int passo, bool novoPaciente) = 0;
+    // A patient of this name is already in the exams folder.
+    virtual bool pacienteExiste(const QString &) { return false; }
+    // Asked before the first step of a new patient whose name is taken:
+    // true adds the exams to that patient.
+    virtual bool adicionaAoPacienteExistente(const QString &) { return false; }
 };
 
 class FluxoAssistente {
@@ -41,6 +47,7 @@ public:
     enum class Efeito {
         CamposVazios,   // name or doctor empty: kCamposVazios is shown, nothing runs
         NomeInvalido,   // the name cannot be a folder: `texto` says why, nothing runs
+        PacienteExiste, // new patient with a taken name, not to be added to: nothing runs
         Avancou,        // the step succeeded
         Falhou,         // the step failed: the eye stays
         Cancelado,      // the operator cancelled (the save dialog): the eye stays
@@ -51,15 +58,20 @@ public:
         QString texto;
     };
 
-    // The step button of an eye.
+    // The step button of an eye. In new-patient mode with the name of an
+    // existing patient the operator is asked first; agreeing turns the
+    // opening into one for that patient.
     Resposta executa(Olho olho, const QString &paciente, const QString &medico);
-    // A step label of an eye: a blue one sets the step and runs it.
+    // A step label of an eye: a blue one sets the step, then runs it as the
+    // step button does (the same checks of the fields come first there).
     Resposta clicaEtiqueta(Olho olho, int etiqueta, const QString &paciente, const QString &medico);
 
     const PassosOlho &passos(Olho olho) const { return olhos_[int(olho)]; }
     bool notasVisiveis() const { return notasVisiveis_; }
     bool salvou() const { return salvou_; }
     bool novoPaciente() const { return novoPaciente_; }
+    // The eyes captured and not saved yet: closing would lose their work.
+    std::vector<Olho> olhosNaoGravados() const;
 
 private:
     // The checks of Executar that come before any step runs.

@@ -27,6 +27,11 @@ std::optional<QString> ProblemaNomePaciente(const QString &nome)
                 .arg(c);
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             return QStringLiteral("O nome do paciente não pode conter quebras de linha nem caracteres de controle.");
+        // Invisible, and the direction marks among them can make a name read
+        // as another (U+202E turns the rest of the name around).
+        if (c.category() == QChar::Other_Format)
+            return QStringLiteral("O nome do paciente não pode conter caracteres invisíveis de formatação (como os de "
+                                  "direção do texto).");
     }
     std::string caractere;
     const auto windows = ParaWindows1252(nome.toStdString(), &caractere);

@@ -16,7 +16,8 @@ namespace vk {
 // Why a name cannot be a patient's folder and exam header, in Portuguese,
 // ready for a message box; nothing when it can. Refused: path separators,
 // "..", the characters Windows forbids in file names, control characters,
-// a leading or trailing blank, characters the exam file (Windows-1252)
+// invisible format characters (the text direction marks among them), a
+// leading or trailing blank, characters the exam file (Windows-1252)
 // cannot hold, and names too long for a folder or an exam line.
 std::optional<QString> ProblemaNomePaciente(const QString &nome);
 

@@ -56,6 +56,21 @@ ResultadoPasso TfrmWizard::executaPasso(Olho olho, int passo, bool novoPaciente)
     }
 }
 
+bool TfrmWizard::pacienteExiste(const QString &paciente)
+{
+    std::error_code erro;
+    return fs::is_directory(PastaPaciente(programa_.configuracao().Exames, paciente), erro);
+}
+
+bool TfrmWizard::adicionaAoPacienteExistente(const QString &paciente)
+{
+    return dialogos().mensagem(this,
+                               QStringLiteral("O paciente \"%1\" já existe.\r\nDeseja adicionar o novo exame a este "
+                                              "paciente?")
+                                   .arg(paciente),
+                               kInformacao, Icone::Pergunta, Botoes::SimNao) == Resposta::Sim;
+}
+
 ResultadoPasso TfrmWizard::Digitaliza(Olho olho)
 {
     OlhoWizard &o = (*olhos_)[olho];
@@ -155,6 +170,10 @@ ResultadoPasso TfrmWizard::Grava(Olho olho, bool novoPaciente)
     switch (r.tipo) {
     case ResultadoGravacao::Tipo::Cancelado:
         return ResultadoPasso::cancelado(QStringLiteral("%1: gravação cancelada.").arg(nomeOlho));
+    case ResultadoGravacao::Tipo::Recusado:
+        // Nothing was written: the eye stays at the save step, as after a cancel.
+        dialogos().mensagem(this, r.motivo, QStringLiteral("Atenção"), Icone::Atencao);
+        return ResultadoPasso::cancelado(QStringLiteral("%1: o exame não foi gravado: %2").arg(nomeOlho, r.motivo));
     case ResultadoGravacao::Tipo::Gravado:
         dialogos().mensagem(this, QString::fromUtf8(kGravadoComSucesso), kInformacao, Icone::Informacao);
         return ResultadoPasso::sucesso(QStringLiteral("%1: exame gravado em %2.").arg(nomeOlho, r.arquivo));

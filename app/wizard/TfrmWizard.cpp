@@ -6,10 +6,13 @@
 #include "Fontes.h"
 #include "OlhosWizard.h"
 #include "Programa.h"
+#include "NomePaciente.h"
 #include "TLabelX.h"
+#include "UltimoExame.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCollator>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -247,6 +250,7 @@ void TfrmWizard::showEvent(QShowEvent *evento)
 
 void TfrmWizard::FormShow()
 {
+    fechando_ = false;
     ArquivoIni *ini = programa_.ini();
     cbDicas_->setChecked(ini == nullptr || ini->leInteiro("OPCOES", "DICAS", 0) == 0);
     fluxo_.inicia(novoPacienteAoAbrir_);
@@ -267,6 +271,22 @@ void TfrmWizard::FormShow()
         edtNovoPac_->setEnabled(false);
     }
     lblStatus_->clear();
+    if (!novoPacienteAoAbrir_) preencheDoUltimoExame();
+}
+
+void TfrmWizard::preencheDoUltimoExame()
+{
+    const auto ultimo =
+        UltimoExame(PastaPaciente(programa_.configuracao().Exames, edtNovoPac_->text()));
+    if (!ultimo) return;
+    if (edtRG_->text().isEmpty()) edtRG_->setText(ultimo->rg);
+    if (cbResp_->currentIndex() >= 0 || ultimo->medico.isEmpty()) return;
+    const int medico = cbResp_->findText(ultimo->medico);
+    if (medico >= 0)
+        cbResp_->setCurrentIndex(medico);
+    else
+        lblStatus_->setText(QStringLiteral("O responsável pelo último exame, \"%1\", não está na lista de médicos.")
+                                .arg(ultimo->medico));
 }
 
 void TfrmWizard::RecarregaMedicos()
@@ -280,7 +300,10 @@ void TfrmWizard::RecarregaMedicos()
     QStringList nomes;
     for (const QString &m : programa_.medicos())
         if (!m.trimmed().isEmpty()) nomes << m;
-    nomes.sort(Qt::CaseInsensitive);
+    // In the order of a Portuguese dictionary: "João" before "José", "Álvaro" with the A's.
+    QCollator ordem{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+    ordem.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(nomes.begin(), nomes.end(), [&](const QString &a, const QString &b) { return ordem(a, b); });
     cbResp_->clear();
     cbResp_->addItems(nomes);
     cbResp_->setCurrentIndex(cbResp_->findText(escolhido));
@@ -309,11 +332,22 @@ void TfrmWizard::mostraResposta(Olho olho, const FluxoAssistente::Resposta &r)
         dialogos().mensagem(this, r.texto, kAtencao, Icone::Atencao);
         lblStatus_->setText(r.texto);
         break;
+    case E::PacienteExiste:
+        lblStatus_->setText(r.texto);
+        edtNovoPac_->setFocus();
+        edtNovoPac_->selectAll();
+        break;
     case E::Ignorado:
         break;
     default:
         if (!r.texto.isEmpty()) lblStatus_->setText(r.texto);
         break;
+    }
+    // Once the exams go to a patient's folder that exists (the first save
+    // made it, or the operator chose an existing patient) the name stays.
+    if (!fluxo_.novoPaciente() && edtNovoPac_->isEnabled()) {
+        edtNovoPac_->setEnabled(false);
+        preencheDoUltimoExame();
     }
     mostraPassos(olho);
     aplicaDisposicao(fluxo_.notasVisiveis() ? kExpandida : kRecolhida);
@@ -347,9 +381,35 @@ void TfrmWizard::mostraPassos(Olho olho)
 
 void TfrmWizard::FecharClick()
 {
+    if (!podeFechar()) return;
     if (ArquivoIni *ini = programa_.ini()) ini->escreveInteiro("OPCOES", "DICAS", cbDicas_->isChecked() ? 0 : 1);
     fechouPeloBotao_ = true;
     accept();
+}
+
+void TfrmWizard::reject()
+{
+    if (podeFechar()) QDialog::reject();
+}
+
+bool TfrmWizard::podeFechar()
+{
+    if (fechando_) return true;
+    const auto olhos = fluxo_.olhosNaoGravados();
+    if (!olhos.empty()) {
+        const QString perda =
+            olhos.size() == 2
+                ? QStringLiteral("Os exames dos dois olhos ainda não foram gravados e serão perdidos")
+                : QStringLiteral("O exame do %1 ainda não foi gravado e será perdido").arg(TextoOlho(olhos[0]));
+        if (dialogos().mensagem(this,
+                                perda + QStringLiteral(" ao fechar o assistente.\r\nDeseja fechar o assistente "
+                                                       "assim mesmo?"),
+                                kAtencao, Icone::Pergunta, Botoes::SimNaoPadraoNao) != Resposta::Sim)
+            return false;
+    }
+    // accept() and reject() hide the dialog, which closes it once more.
+    fechando_ = true;
+    return true;
 }
 
 }  // namespace vk

@@ -45,6 +45,10 @@ public:
     // The last line of the status bar under the patient fields.
     QString status() const;
 
+    // Escape and the window's close: only after the question about unsaved
+    // exams (QDialog's close runs reject()).
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *evento) override;
 
@@ -61,9 +65,15 @@ private:
     void mostraPassos(Olho olho);
     void aplicaDisposicao(const Disposicao &d);
     void FecharClick();
+    // True when nothing unsaved would be lost, or the operator agrees to lose it.
+    bool podeFechar();
+    // RG and doctor of the patient's last exam, into fields still empty.
+    void preencheDoUltimoExame();
 
     // Steps (PassosWizard.cpp).
     ResultadoPasso executaPasso(Olho olho, int passo, bool novoPaciente) override;
+    bool pacienteExiste(const QString &paciente) override;
+    bool adicionaAoPacienteExistente(const QString &paciente) override;
     ResultadoPasso Digitaliza(Olho olho);
     ResultadoPasso Detecta(Olho olho);
     ResultadoPasso Visualiza(Olho olho);
@@ -76,6 +86,7 @@ private:
     bool novoPacienteAoAbrir_;
     QString pacienteDoNavegador_;
     bool fechouPeloBotao_ = false;
+    bool fechando_ = false;  // the close was already agreed to
     std::unique_ptr<Olhos> olhos_;
 
     QLineEdit *edtNovoPac_ = nullptr, *edtRG_ = nullptr;

@@ -43,6 +43,10 @@ TEST(Regras, NomeNovoDoExame)
         {QStringLiteral("a?b"), false},
         {QStringLiteral(".oculto"), false},
         {QStringLiteral("linha\nquebrada"), false},
+        {QStringLiteral("OD_1\u202Expt.tpx"), false},  // right-to-left override: reads "OD_1xpt.tpx"
+        {QStringLiteral("OD\u200F_1"), false},
+        {QStringLiteral("OD\u2066_1\u2069"), false},
+        {QStringLiteral("OD\u200B_1"), false},
         {QString(252, QLatin1Char('x')), false},
         {QString(251, QLatin1Char('x')), true},
     };

@@ -1,5 +1,5 @@
 // The calibration dialog with modules: the module error codes, the save
-// that refuses spheres of an earlier calibration, and a whole calibration
+// that names the spheres of an earlier calibration, and a whole calibration
 // with the virtual instrument, checked by measuring a fifth sphere.
 #include "ArquivoIni.h"
 #include "DialogosRoteiro.h"
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -91,25 +92,54 @@ TEST_F(Calibracao, AMissingModuleIsReportedWithItsCodeAndChangesNothing)
     }
 }
 
-TEST_F(Calibracao, SavingAfterOnlySphere4NamesTheMissingSpheresAndLeavesEarlierFilesOut)
+// Re-measuring one sphere is normal use: the fit takes the files of the
+// others, but only after the operator was told which they are and when they
+// were measured.
+TEST_F(Calibracao, SavingAfterOnlySphere4NamesTheEarlierSpheresWithTheirDatesAndFitsWithThemOnYes)
 {
-    // Files of an earlier calibration.
+    // Files of an earlier calibration, measured at a known moment.
     fs::create_directories(dados / "Calibração");
-    for (int e = 1; e <= 4; ++e) std::ofstream(dados / "Calibração" / (std::to_string(e) + ".txt")) << "40\n1\n";
+    const QDateTime medicao(QDate(2023, 5, 17), QTime(14, 30, 5));
+    for (int e = 1; e <= 4; ++e) {
+        const auto arquivo = dados / "Calibração" / (std::to_string(e) + ".txt");
+        std::ofstream(arquivo) << (40 + e) << "\n" << (e + 1) << "\n";
+        fs::last_write_time(arquivo, std::chrono::file_clock::from_sys(
+                                         std::chrono::system_clock::time_point(std::chrono::seconds(medicao.toSecsSinceEpoch()))));
+    }
     std::ofstream(dados / "Calibração" / "Coef.txt") << "antigo\n";
-    auto *janela = abre(VK_CAPTURA_OK, VK_PROC_OK);
-    for (int i = 0; i < 3; ++i) avanca(janela);
-    ASSERT_EQ(janela->estado().EsferaAtual, 4);
-    janela->btnProcEsfClick();
-    EXPECT_EQ(le(dados / "Calibração" / "4.txt"), "43.66\r\n1\r\n2\r\n") << "written as the module returned it";
-    ASSERT_EQ(janela->findChild<QPushButton *>("btnProcEsf")->text(), "Salvar Calibração");
-    janela->btnProcEsfClick();
-    ASSERT_EQ(dialogos.mensagens().size(), 1);
-    EXPECT_TRUE(dialogos.mensagens()[0].contains("as esferas 1, 2, 3")) << dialogos.mensagens()[0].toStdString();
-    EXPECT_EQ(le(dados / "Calibração" / "Coef.txt"), "antigo\n");
-    EXPECT_EQ(ini.leTexto("MODULOS", "ULTIMACALIB"), "01/02/2020 10:00:00");
-    EXPECT_TRUE(janela->isVisible()) << "the dialog stays open to go back";
-    janela->close();
+    for (const vk::Resposta resposta : {vk::Resposta::Nao, vk::Resposta::Sim}) {
+        SCOPED_TRACE(resposta == vk::Resposta::Sim ? "Sim" : "Não");
+        dialogos.pedidos.clear();
+        auto *janela = abre(VK_CAPTURA_OK, VK_PROC_OK);
+        for (int i = 0; i < 3; ++i) avanca(janela);
+        ASSERT_EQ(janela->estado().EsferaAtual, 4);
+        janela->btnProcEsfClick();
+        EXPECT_EQ(le(dados / "Calibração" / "4.txt"), "43.66\r\n1\r\n2\r\n") << "written as the module returned it";
+        ASSERT_EQ(janela->findChild<QPushButton *>("btnProcEsf")->text(), "Salvar Calibração");
+        dialogos.respostas = {resposta};
+        janela->btnProcEsfClick();
+        ASSERT_GE(dialogos.mensagens().size(), 1);
+        const QString pergunta = dialogos.mensagens()[0];
+        EXPECT_EQ(dialogos.pedidos[0].icone, vk::Icone::Pergunta);
+        EXPECT_EQ(dialogos.pedidos[0].botoes, vk::Botoes::SimNao);
+        for (const char *esfera : {"Esfera 1 (7.73): medida em 17/05/2023 14:30:05",
+                                   "Esfera 2 (8.05): medida em 17/05/2023 14:30:05",
+                                   "Esfera 3 (8.34): medida em 17/05/2023 14:30:05"})
+            EXPECT_TRUE(pergunta.contains(QString::fromUtf8(esfera))) << pergunta.toStdString();
+        EXPECT_FALSE(pergunta.contains("Esfera 4")) << "measured in this opening";
+        if (resposta == vk::Resposta::Nao) {
+            EXPECT_EQ(dialogos.mensagens().size(), 1);
+            EXPECT_EQ(le(dados / "Calibração" / "Coef.txt"), "antigo\n");
+            EXPECT_EQ(ini.leTexto("MODULOS", "ULTIMACALIB"), "01/02/2020 10:00:00");
+            EXPECT_TRUE(janela->isVisible()) << "the dialog stays open";
+            janela->close();
+        } else {
+            EXPECT_EQ(dialogos.mensagens().last(), "A Calibração foi realizada com sucesso.");
+            const std::string coef = le(dados / "Calibração" / "Coef.txt");
+            EXPECT_EQ(std::count(coef.begin(), coef.end(), '\n'), 32);
+            EXPECT_NE(ini.leTexto("MODULOS", "ULTIMACALIB"), "01/02/2020 10:00:00");
+        }
+    }
 }
 
 TEST_F(Calibracao, ASphereResultThatCannotBeWrittenDoesNotCount)

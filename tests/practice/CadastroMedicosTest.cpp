@@ -6,6 +6,7 @@
 #include "TfrmCadastroMedicos.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,12 +59,16 @@ TEST(CadastroMedicos, StepsThroughRestingAddingAndChanging)
         {"an empty name keeps the editing state and saves nothing",
          {{Passo::Adicionar, -1, {}, Aviso::Nenhum, EstadoCadastro::Adicionando, inicio, 0},
           {Passo::Atualizar, -1, "", Aviso::NomeVazio, EstadoCadastro::Adicionando, inicio, 0}}},
-        {"a duplicate and a name of blanks are entries",
+        {"a duplicate and a name of blanks are refused, the edit stays open",
          {{Passo::Adicionar, -1, {}, Aviso::Nenhum, EstadoCadastro::Adicionando, inicio, 0},
-          {Passo::Atualizar, -1, "Dra. Ana", Aviso::Nenhum, EstadoCadastro::Repouso, inicio + QStringList{"Dra. Ana"}, 1},
-          {Passo::Adicionar, -1, {}, Aviso::Nenhum, EstadoCadastro::Adicionando, inicio + QStringList{"Dra. Ana"}, 1},
-          {Passo::Atualizar, -1, "   ", Aviso::Nenhum, EstadoCadastro::Repouso,
-           inicio + QStringList{"Dra. Ana", "   "}, 2}}},
+          {Passo::Atualizar, -1, "Dra. Ana", Aviso::NomeRepetido, EstadoCadastro::Adicionando, inicio, 0},
+          {Passo::Atualizar, -1, " Dra. Ana ", Aviso::NomeRepetido, EstadoCadastro::Adicionando, inicio, 0},
+          {Passo::Atualizar, -1, "   ", Aviso::NomeVazio, EstadoCadastro::Adicionando, inicio, 0},
+          {Passo::Atualizar, -1, "dra. ana", Aviso::Nenhum, EstadoCadastro::Repouso, inicio + QStringList{"dra. ana"}, 1}}},
+        {"changing to another row's name is refused; keeping the row's own name is not",
+         {{Passo::Alterar, 1, {}, Aviso::Nenhum, EstadoCadastro::Alterando, inicio, 0},
+          {Passo::Atualizar, 1, "Dra. Carla", Aviso::NomeRepetido, EstadoCadastro::Alterando, inicio, 0},
+          {Passo::Atualizar, 1, "Dr. Beto ", Aviso::Nenhum, EstadoCadastro::Repouso, inicio, 1}}},
         {"changing without a selection only warns",
          {{Passo::Alterar, -1, {}, Aviso::SelecioneParaAlterar, EstadoCadastro::Repouso, inicio, 0}}},
         {"changing replaces the row selected when updating, not the one picked",
@@ -203,7 +208,8 @@ TEST_F(ArquivoMedicos, TheWindowSavesEveryChangeAndReportsAFileItCannotWrite)
     excluir->click();
     ASSERT_NE(dialogos.ultimaMensagem(), nullptr);
     EXPECT_EQ(dialogos.ultimaMensagem()->texto, "Deseja excluir o médico Dr. Beto?");
-    EXPECT_EQ(dialogos.ultimaMensagem()->botoes, vk::Botoes::SimNao);
+    EXPECT_EQ(dialogos.ultimaMensagem()->botoes, vk::Botoes::SimNaoPadraoNao);
+    EXPECT_EQ(dialogos.ultimaMensagem()->icone, vk::Icone::Pergunta);
     EXPECT_EQ(le(arquivo), "Dra. Ana\r\nDra. Conceição\r\n");
 
     // A read-only list: the operator is told, the list keeps the deletion.
@@ -218,6 +224,72 @@ TEST_F(ArquivoMedicos, TheWindowSavesEveryChangeAndReportsAFileItCannotWrite)
     EXPECT_EQ(dialogos.ultimaMensagem()->icone, vk::Icone::Erro);
     EXPECT_EQ(le(arquivo), "Dra. Ana\r\nDra. Conceição\r\n");
     ::chmod(arquivo.c_str(), 0644);
+    janela->close();
+}
+
+// The list takes the focus when the dialog opens, which makes its first row
+// current without the operator picking it: that row must not be acted on.
+TEST_F(ArquivoMedicos, WithNoRowPickedChangeAndDeleteOnlyWarnAndEnterSavesTheTypedName)
+{
+    escreve(arquivo, "Dra. Ana\r\nDr. Beto\r\n");
+    QStringList medicos = *vk::LeMedicos(arquivo);
+    vk::DialogosRoteiro dialogos;
+    auto *janela = new vk::TfrmCadastroMedicos(medicos, arquivo);
+    janela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
+    auto *lista = janela->findChild<QListWidget *>("ListBox1");
+    auto *edicao = janela->findChild<QLineEdit *>("edtNomeMed");
+    ASSERT_TRUE(lista && edicao);
+    // What the focus leaves: the first row current, none selected (set here
+    // directly, as Xvfb without a window manager activates no window).
+    lista->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(lista->currentRow(), 0);
+    ASSERT_TRUE(lista->selectedItems().isEmpty());
+
+    struct Caso {
+        const char *botao;
+        const char *aviso;
+    };
+    for (const Caso &c : {Caso{"btnAlterar", "Por favor, selecione um nome para ser alterado."},
+                          Caso{"btnDel", "Por favor, selecione um nome para ser excluído."}}) {
+        SCOPED_TRACE(c.botao);
+        dialogos.pedidos.clear();
+        dialogos.respostas = {vk::Resposta::Sim};  // had a question come, it would be answered Yes
+        janela->findChild<QToolButton *>(c.botao)->click();
+        EXPECT_EQ(dialogos.mensagens(), QStringList{QString::fromUtf8(c.aviso)});
+        EXPECT_EQ(medicos, (QStringList{"Dra. Ana", "Dr. Beto"}));
+        EXPECT_FALSE(edicao->isEnabled());
+    }
+
+    // Enter in the name adds it; the dialog stays open.
+    janela->findChild<QToolButton *>("btnAdd")->click();
+    QTest::keyClicks(edicao, "Dr. Caio");
+    QTest::keyClick(edicao, Qt::Key_Return);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(le(arquivo), "Dra. Ana\r\nDr. Beto\r\nDr. Caio\r\n");
+    EXPECT_FALSE(edicao->isEnabled());
+
+    // A duplicate typed with Enter is refused, the edit stays for a correction;
+    // Escape then cancels the edit only.
+    dialogos.pedidos.clear();
+    janela->findChild<QToolButton *>("btnAdd")->click();
+    QTest::keyClicks(edicao, "Dr. Beto");
+    QTest::keyClick(edicao, Qt::Key_Enter);
+    EXPECT_EQ(dialogos.mensagens(), QStringList{"Este nome já está na lista de médicos."});
+    EXPECT_TRUE(edicao->isEnabled());
+    EXPECT_EQ(edicao->text(), "Dr. Beto");
+    QTest::keyClick(edicao, Qt::Key_Escape);
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_FALSE(edicao->isEnabled());
+    EXPECT_EQ(janela->findChild<QToolButton *>("btnDel")->text(), "Excluir");
+    EXPECT_EQ(medicos.size(), 3);
+
+    // The delete question defaults to "Não": an unanswered question deletes nothing.
+    lista->setCurrentRow(0);
+    dialogos.respostas.clear();
+    janela->findChild<QToolButton *>("btnDel")->click();
+    EXPECT_EQ(dialogos.ultimaMensagem()->botoes, vk::Botoes::SimNaoPadraoNao);
+    EXPECT_EQ(medicos.size(), 3);
     janela->close();
 }
 

@@ -131,25 +131,29 @@ TEST_F(Ferramentas, AClinicFileThatCannotBeWrittenIsReportedOnClose)
     ::chmod((dados / "DadosClinica.ini").c_str(), 0644);
 }
 
-TEST_F(Ferramentas, TheLogoIsTakenAsItIsUpTo100AndStretchedOnlyWithConsent)
+TEST_F(Ferramentas, TheLogoIsTakenAsItIsUpTo100AndFittedInProportionOnlyWithConsent)
 {
     struct Caso {
+        const char *arquivo;
         int largura, altura;
         std::optional<vk::Resposta> resposta;  // the size question, when asked
         QSize gravado;                          // empty: nothing saved
+        QRect figura;                           // where the picture lies in the logo; white around it
     };
     const Caso casos[] = {
-        {100, 100, std::nullopt, {100, 100}},
-        {60, 40, std::nullopt, {60, 40}},
-        {120, 80, vk::Resposta::Sim, {100, 100}},
-        {80, 101, vk::Resposta::Nao, {}},
+        {"logo.png", 100, 100, std::nullopt, {100, 100}, {0, 0, 100, 100}},
+        {"logo.png", 60, 40, std::nullopt, {60, 40}, {0, 0, 60, 40}},
+        {"logo.ico", 48, 48, std::nullopt, {48, 48}, {0, 0, 48, 48}},
+        {"logo.png", 120, 80, vk::Resposta::Sim, {100, 100}, {0, 17, 100, 67}},
+        {"logo.jpg", 300, 600, vk::Resposta::Sim, {100, 100}, {25, 0, 50, 100}},
+        {"logo.png", 80, 101, vk::Resposta::Nao, {}, {}},
     };
     for (const Caso &c : casos) {
-        SCOPED_TRACE(std::to_string(c.largura) + "x" + std::to_string(c.altura));
+        SCOPED_TRACE(std::string(c.arquivo) + " " + std::to_string(c.largura) + "x" + std::to_string(c.altura));
         fs::remove(dados / "LogoClinica.bmp");
         dialogos.pedidos.clear();
         auto *janela = abre();
-        dialogos.arquivos = {imagem("logo.png", c.largura, c.altura)};
+        dialogos.arquivos = {imagem(c.arquivo, c.largura, c.altura)};
         if (c.resposta) dialogos.respostas = {*c.resposta};
         janela->LogoClinicaDblClick();
         EXPECT_EQ(dialogos.mensagens().size(), c.resposta ? 1 : 0);
@@ -161,8 +165,32 @@ TEST_F(Ferramentas, TheLogoIsTakenAsItIsUpTo100AndStretchedOnlyWithConsent)
         EXPECT_EQ(gravado.isNull() ? QSize() : gravado.size(), c.gravado);
         EXPECT_EQ(janela->logo().size(), c.gravado.isEmpty() ? QSize(100, 100) : c.gravado);
         if (!c.gravado.isEmpty()) {
-            EXPECT_EQ(gravado.pixelColor(c.gravado.width() - 1, c.gravado.height() - 1), QColor(Qt::red));
+            // Red inside the picture's place (a pixel in from its edges, where smoothing blends), white outside.
+            for (int y = 0; y < gravado.height(); ++y)
+                for (int x = 0; x < gravado.width(); ++x) {
+                    const bool dentro = c.figura.adjusted(1, 1, -1, -1).contains(x, y);
+                    const bool fora = !c.figura.adjusted(-1, -1, 1, 1).contains(x, y);
+                    const QColor cor = gravado.pixelColor(x, y);
+                    if (dentro) {
+                        ASSERT_TRUE(cor.red() > 200 && cor.green() < 60) << x << "," << y;
+                    }
+                    if (fora) {
+                        ASSERT_EQ(cor, QColor(Qt::white)) << x << "," << y;
+                    }
+                }
         }
+        janela->close();
+    }
+    // A Windows metafile cannot be drawn here: said so by name, and the logo stays.
+    {
+        auto *janela = abre();
+        const QString metarquivo = temporaria.filePath("logo.WMF");
+        std::ofstream(metarquivo.toStdString()) << "metarquivo";
+        dialogos.arquivos = {metarquivo};
+        dialogos.pedidos.clear();
+        janela->LogoClinicaDblClick();
+        ASSERT_EQ(dialogos.mensagens().size(), 1);
+        EXPECT_TRUE(dialogos.mensagens()[0].contains("EMF ou WMF")) << dialogos.mensagens()[0].toStdString();
         janela->close();
     }
     // Saved at once: the next opening shows it.

@@ -7,6 +7,7 @@
 #include "Exame.h"
 #include "Instalacao.h"
 #include "TLabelX.h"
+#include "AbreAssistente.h"
 #include "TfrmWizard.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -111,13 +114,14 @@ TEST_F(AssistenteTest, OlhosIntercaladosVeemMapaEGravamComCancelamentoAntes)
     EXPECT_TRUE(controle<QWidget>("pnlDireito")->isVisible());
     controle<QPlainTextEdit>("Memo3")->setPlainText("córnea regular\nsem cicatrizes");
 
-    // Cancelled: the folder is made before the dialog, the eye stays at 4 with its notes.
+    // Cancelled: the eye stays at 4 with its notes; the folder made for the
+    // dialog is taken away again, empty.
     dialogos.arquivos = {std::nullopt};
     executa("D");
     EXPECT_EQ(passo(Olho::Direito), kGravar);
     EXPECT_EQ(janela->height(), 524);
     const fs::path pasta = inst.exames / "José Ávila";
-    EXPECT_TRUE(fs::is_directory(pasta));
+    EXPECT_FALSE(fs::exists(pasta));
     ASSERT_EQ(dialogos.pedidos.size(), 1u);
     EXPECT_TRUE(dialogos.pedidos[0].texto.startsWith(QString::fromStdString((pasta / "OD_").string())));
     EXPECT_EQ(dialogos.pedidos[0].filtro, QStringLiteral("Exame Tradicional VK7315 (*.tpx);;Exame Orto VK7315 (*.ort)"));
@@ -138,7 +142,7 @@ TEST_F(AssistenteTest, OlhosIntercaladosVeemMapaEGravamComCancelamentoAntes)
     EXPECT_EQ(exame->Cabecalho[kRG], "12.345-6");
     EXPECT_EQ(exame->Cabecalho[kOlho], "Olho Direito");
     EXPECT_EQ(exame->Cabecalho[kMedico], "Dra. Inês Prado");
-    EXPECT_EQ(exame->Cabecalho[kDiagnostico], "córnea regular\nsem cicatrizes");
+    EXPECT_EQ(exame->Cabecalho[kDiagnostico], "córnea regular\r\nsem cicatrizes");
     EXPECT_EQ(exame->Pupila.Direita, 340);
 
     // The left eye's steps were kept meanwhile; its save uses the folder made.
@@ -196,9 +200,14 @@ TEST_F(AssistenteTest, GravacaoQueFalhaFicaNoPasso4ComOsResultados)
     abre();
     preenche();
     executa("D", 3);
-    dialogos.arquivos = {QString::fromStdString((inst.pasta / "sumiu" / "OD_1.tpx").string())};
+    // A folder where the exam file should go: the file cannot replace it.
+    const fs::path ocupado = inst.exames / "José Ávila" / "OD_1.tpx";
+    fs::create_directories(ocupado);
+    dialogos.arquivos = {QString::fromStdString(ocupado.string())};
+    dialogos.respostas = {Resposta::Sim};  // replace it
     executa("D");
-    EXPECT_EQ(dialogos.mensagens(), QStringList{QStringLiteral("Erro na gracação do exame.")});
+    ASSERT_FALSE(dialogos.mensagens().isEmpty());
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Erro na gracação do exame."));
     EXPECT_EQ(passo(Olho::Direito), kGravar);
     EXPECT_TRUE(janela->status().contains(QStringLiteral("não foi gravado")));
     EXPECT_TRUE(controle<QWidget>("pnlDireito")->isVisible());
@@ -254,13 +263,23 @@ TEST_F(AssistenteTest, EtiquetasAzuisRefazemPassosEVermelhasNao)
     EXPECT_EQ(std::count(chamadas.begin(), chamadas.end(), '\n'), 4);  // capture, detection, map, detection again
     EXPECT_TRUE(controle<QLabel>("ImgStep1D")->isVisible());
     EXPECT_FALSE(controle<QLabel>("ImgStep3D")->isVisible());
+
+    // A blue label sets its step first; the checks of the fields then keep it from running.
+    controle<QComboBox>("cbResp")->setCurrentIndex(-1);
+    QTest::mouseClick(controle<TLabelX>("lblDigitD"), Qt::LeftButton);
+    EXPECT_EQ(dialogos.mensagens(), QStringList{QStringLiteral(
+        "Por favor, verifique se os campos Nome do Paciente ou Responsável não estão vazios. O campo RG é opcional.")});
+    EXPECT_EQ(passo(Olho::Direito), kDigitalizar);
+    EXPECT_TRUE(controle<QLabel>("ImgSetaD")->isVisible());
+    EXPECT_FALSE(controle<QLabel>("ImgStep1D")->isVisible());
+    EXPECT_EQ(registroModulos(), chamadas);
 }
 
 TEST_F(AssistenteTest, DisposicoesMedicosDicasEAjuda)
 {
     instalaTeclaAjuda(*qApp);
     AjudaGravada ajuda;
-    teste::escreve(inst.pasta / "Medicos.txt", "Zélia Costa\nDr. Bruno\n\nana Lima\n");
+    teste::escreve(inst.pasta / "Medicos.txt", "Zélia Costa\nJosé Reis\nDr. Bruno\n\nÁlvaro Dias\nJoão Reis\nana Lima\n");
     abre(false, QStringLiteral("Maria Antônia"));
     auto *nome = controle<QLineEdit>("edtNovoPac");
     EXPECT_EQ(nome->text(), QStringLiteral("Maria Antônia"));
@@ -268,7 +287,8 @@ TEST_F(AssistenteTest, DisposicoesMedicosDicasEAjuda)
     auto *medicos = controle<QComboBox>("cbResp");
     QStringList lista;
     for (int i = 0; i < medicos->count(); ++i) lista << medicos->itemText(i);
-    EXPECT_EQ(lista, (QStringList{"ana Lima", "Dr. Bruno", "Zélia Costa"}));
+    // A Portuguese dictionary's order, not the characters' codes ("José" before "João", "Á" after "Z").
+    EXPECT_EQ(lista, (QStringList{"Álvaro Dias", "ana Lima", "Dr. Bruno", "João Reis", "José Reis", "Zélia Costa"}));
     EXPECT_TRUE(controle<QCheckBox>("cbDicas")->isChecked() == false);  // DICAS=1
     EXPECT_TRUE(controle<QRadioButton>("rbAxial")->isChecked());
 
@@ -284,7 +304,7 @@ TEST_F(AssistenteTest, DisposicoesMedicosDicasEAjuda)
     EXPECT_EQ(controle<QWidget>("btnFechar")->y(), 300);
     EXPECT_EQ(controle<QWidget>("Olho1")->size(), QSize(120, 90));
     salvaCaptura("assistente_recolhido.png");
-    medicos->setCurrentIndex(0);
+    medicos->setCurrentIndex(2);
     executa("D", 3);
     g = geometria();
     EXPECT_EQ((std::array{g.altura, g.chanfro, g.separador, g.botoes}), (std::array{524, 465, 331, 472}));
@@ -295,6 +315,7 @@ TEST_F(AssistenteTest, DisposicoesMedicosDicasEAjuda)
     EXPECT_EQ(ajuda.pedidos.back(), std::make_pair(kAjudaPrincipal, 17));
 
     controle<QCheckBox>("cbDicas")->setChecked(true);
+    dialogos.respostas = {Resposta::Sim};  // the right eye's exam is not saved: close anyway
     controle<QPushButton>("btnFechar")->click();
     EXPECT_TRUE(janela->fechouPeloBotao());
     EXPECT_NE(teste::le(inst.pasta / "VK7315.INI").find("DICAS=0"), std::string::npos);
@@ -330,5 +351,141 @@ TEST(Disposicao, CentradaNaTelaDe800Por600)
     EXPECT_EQ(PosicaoCentrada({800, 600}, {641, 349}), QPoint(80, 126));  // 79.5 and 125.5: ties to even
 }
 
-}  // namespace
+TEST_F(AssistenteTest, FecharOuEscapeComExameNaoGravadoPerguntaAntes)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(TfrmWizard &)> fecha;
+    };
+    const Caso casos[] = {
+        {"Fechar", [](TfrmWizard &j) { j.findChild<QPushButton *>("btnFechar")->click(); }},
+        {"Escape", [](TfrmWizard &j) { QTest::keyClick(&j, Qt::Key_Escape); }},
+        {"janela", [](TfrmWizard &j) { j.close(); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        abre();
+        preenche();
+        // Nothing captured yet: closes without a question.
+        dialogos.pedidos.clear();
+        c.fecha(*janela);
+        EXPECT_TRUE(dialogos.pedidos.empty());
+        EXPECT_FALSE(janela->isVisible());
 
+        abre();
+        preenche();
+        executa("S", 2);
+        dialogos.pedidos.clear();
+        dialogos.respostas = {Resposta::Nao};
+        c.fecha(*janela);
+        ASSERT_EQ(dialogos.mensagens().size(), 1);
+        EXPECT_TRUE(dialogos.mensagens()[0].startsWith(QStringLiteral("O exame do Olho Esquerdo ainda não foi gravado")))
+            << dialogos.mensagens()[0].toStdString();
+        EXPECT_EQ(dialogos.ultimaMensagem()->botoes, Botoes::SimNaoPadraoNao);
+        EXPECT_TRUE(janela->isVisible());
+        EXPECT_EQ(passo(Olho::Esquerdo), kVisualizar);
+
+        dialogos.respostas = {Resposta::Sim};
+        c.fecha(*janela);
+        EXPECT_EQ(dialogos.mensagens().size(), 2);
+        EXPECT_FALSE(janela->isVisible());
+    }
+}
+
+// The notice opens the wizard on top of itself; when the wizard goes, in
+// whatever way, the notice goes too, so that its "&OK" cannot open a second one.
+TEST_F(AssistenteTest, AvisoFechaComOAssistenteDeQualquerModo)
+{
+    inst.configura(kModulos / ("captura_ok" VK_SUFIXO_MODULO), kModulos / ("proc_ok" VK_SUFIXO_MODULO), 0.02, 0);
+    Programa &programa = inst.inicia();
+    int assistentes = 0;
+    bool avisoAberto = true;
+    // Polled by single shots, each scheduled before the action that may
+    // block in a nested dialog (a timer does not fire inside its own slot).
+    QObject contexto;
+    std::function<void()> olha = [&] {
+        QTimer::singleShot(20, &contexto, olha);
+        QWidget *ativa = QApplication::activeModalWidget();
+        if (!ativa || !ativa->isVisible()) return;
+        if (ativa->objectName() == QLatin1String("frmDica")) {
+            if (assistentes > 0) {
+                avisoAberto = true;  // still there after the wizard: the fault
+                ativa->close();
+                return;
+            }
+            ativa->findChild<QPushButton *>("btnOK")->click();
+        } else if (ativa->objectName() == QLatin1String("frmNovoExame")) {
+            ++assistentes;
+            avisoAberto = false;
+            QTest::keyClick(ativa, Qt::Key_Escape);
+        }
+    };
+    QTimer::singleShot(20, &contexto, olha);
+    AbreAssistente(programa, nullptr, true, {});
+    EXPECT_EQ(assistentes, 1);
+    EXPECT_FALSE(avisoAberto);
+}
+
+TEST_F(AssistenteTest, NovoPacienteComNomeExistenteOfereceAdicionarAoPaciente)
+{
+    fs::create_directories(inst.exames / "José Ávila");
+    auto exame = std::make_unique<TExame>();
+    exame->Cabecalho = {"José Ávila", "", "99.888-7", "Olho Direito", "02/01/2024", "08:00:00", "Dr. Álvaro Reis", "", ""};
+    ASSERT_FALSE(GravaExame(inst.exames / "José Ávila" / "OD_antigo.tpx", *exame));
+    exame->Cabecalho[kRG] = "11.111-1";
+    exame->Cabecalho[kData] = "01/01/2024";
+    exame->Cabecalho[kMedico] = "Dra. Inês Prado";
+    ASSERT_FALSE(GravaExame(inst.exames / "José Ávila" / "OS_mais_antigo.TPX", *exame));
+
+    abre();
+    controle<QLineEdit>("edtNovoPac")->setText(QStringLiteral("José Ávila"));
+    controle<QComboBox>("cbResp")->setCurrentIndex(0);
+    dialogos.respostas = {Resposta::Nao};
+    executa("D");
+    ASSERT_EQ(dialogos.mensagens().size(), 1);
+    EXPECT_TRUE(dialogos.mensagens()[0].startsWith(QStringLiteral("O paciente \"José Ávila\" já existe.")));
+    EXPECT_EQ(dialogos.ultimaMensagem()->icone, Icone::Pergunta);
+    EXPECT_EQ(passo(Olho::Direito), kDigitalizar);
+    EXPECT_EQ(registroModulos(), "");
+    EXPECT_TRUE(controle<QLineEdit>("edtNovoPac")->isEnabled());
+
+    dialogos.respostas = {Resposta::Sim};
+    executa("D");
+    EXPECT_EQ(passo(Olho::Direito), kDetectar);
+    EXPECT_FALSE(janela->fluxo().novoPaciente());
+    EXPECT_FALSE(controle<QLineEdit>("edtNovoPac")->isEnabled());
+    EXPECT_EQ(controle<QLineEdit>("edtRG")->text(), QStringLiteral("99.888-7")) << "from the latest exam";
+    EXPECT_EQ(controle<QComboBox>("cbResp")->currentText(), QStringLiteral("Dr. Álvaro Reis")) << "chosen before, kept";
+
+    // "Novo exame" for that patient starts with the RG and the doctor of the last exam.
+    abre(false, QStringLiteral("José Ávila"));
+    EXPECT_EQ(controle<QLineEdit>("edtRG")->text(), QStringLiteral("99.888-7"));
+    EXPECT_EQ(controle<QComboBox>("cbResp")->currentText(), QStringLiteral("Dr. Álvaro Reis"));
+    // A patient without readable exams starts empty.
+    abre(false, QStringLiteral("Sem Exames"));
+    EXPECT_TRUE(controle<QLineEdit>("edtRG")->text().isEmpty());
+    EXPECT_EQ(controle<QComboBox>("cbResp")->currentIndex(), -1);
+}
+
+TEST_F(AssistenteTest, ArquivoForaDaPastaDoPacienteERecusadoComOMotivo)
+{
+    abre();
+    preenche();
+    executa("D", 3);
+    const fs::path pasta = inst.exames / "José Ávila";
+    for (const char *nome : {"../fora", "sub/pasta"}) {
+        SCOPED_TRACE(nome);
+        dialogos.pedidos.clear();
+        dialogos.arquivos = {QString::fromStdString((pasta / nome).string())};
+        executa("D");
+        ASSERT_EQ(dialogos.mensagens().size(), 1);
+        EXPECT_TRUE(dialogos.mensagens()[0].startsWith(QStringLiteral("O exame deve ser gravado na pasta do paciente")));
+        EXPECT_EQ(dialogos.ultimaMensagem()->titulo, QStringLiteral("Atenção"));
+        EXPECT_EQ(passo(Olho::Direito), kGravar);
+        EXPECT_TRUE(controle<QWidget>("pnlDireito")->isVisible());
+    }
+    EXPECT_FALSE(fs::exists(inst.exames / "fora.tpx"));
+    EXPECT_FALSE(fs::exists(pasta)) << "the new patient's folder is not left empty";
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -144,11 +145,69 @@ TEST(FluxoAssistente, CamposVaziosOuNomeInvalidoNaoExecutamNada)
         EXPECT_EQ(etiqueta.efeito, c.efeito);
         EXPECT_FALSE(botao.texto.isEmpty());
         EXPECT_EQ(operacoes.chamadas, std::vector<std::string>{"D1"});
-        EXPECT_EQ(fluxo.passos(Olho::Direito).passo(), 2);
+        // The label set its step before the checks refused to run it.
+        EXPECT_EQ(fluxo.passos(Olho::Direito).passo(), 1);
     }
     OperacoesRoteiro operacoes;
     FluxoAssistente fluxo(operacoes);
     EXPECT_EQ(fluxo.executa(Olho::Esquerdo, "", "").texto, QString::fromUtf8(kCamposVazios));
+}
+
+TEST(FluxoAssistente, NovoPacienteComNomeExistentePerguntaAntesDoPrimeiroPasso)
+{
+    struct Roteiro : OperacoesRoteiro {
+        bool existe = true, adiciona = false;
+        int perguntas = 0;
+        bool pacienteExiste(const QString &p) override { return existe && p == QStringLiteral("Ana"); }
+        bool adicionaAoPacienteExistente(const QString &) override { return ++perguntas, adiciona; }
+    };
+    Roteiro operacoes;
+    FluxoAssistente fluxo(operacoes);
+    fluxo.inicia(true);
+    const auto recusa = fluxo.executa(Olho::Direito, QStringLiteral("Ana"), QStringLiteral("Dr. Luís"));
+    EXPECT_EQ(recusa.efeito, E::PacienteExiste);
+    EXPECT_TRUE(recusa.texto.contains(QStringLiteral("já existe")));
+    EXPECT_TRUE(operacoes.chamadas.empty());
+    EXPECT_TRUE(fluxo.novoPaciente());
+
+    // Another name is a new patient; no question.
+    EXPECT_EQ(fluxo.executa(Olho::Direito, QStringLiteral("Bia"), QStringLiteral("Dr. Luís")).efeito, E::Avancou);
+    EXPECT_EQ(operacoes.perguntas, 1);
+    EXPECT_TRUE(fluxo.novoPaciente());
+
+    // Agreeing adds the exams to the existing patient: no new folder at the save.
+    operacoes.adiciona = true;
+    EXPECT_EQ(fluxo.executa(Olho::Esquerdo, QStringLiteral("Ana"), QStringLiteral("Dr. Luís")).efeito, E::Avancou);
+    EXPECT_FALSE(fluxo.novoPaciente());
+    fluxo.executa(Olho::Esquerdo, QStringLiteral("Ana"), QStringLiteral("Dr. Luís"));
+    fluxo.executa(Olho::Esquerdo, QStringLiteral("Ana"), QStringLiteral("Dr. Luís"));
+    fluxo.executa(Olho::Esquerdo, QStringLiteral("Ana"), QStringLiteral("Dr. Luís"));
+    EXPECT_EQ(operacoes.chamadas, (std::vector<std::string>{"D1", "S1", "S2", "S3", "S4"}));
+    EXPECT_EQ(operacoes.perguntas, 2);
+
+    // For an existing patient (not new-patient mode) nothing is asked.
+    Roteiro existente;
+    FluxoAssistente outro(existente);
+    outro.inicia(false);
+    outro.executa(Olho::Direito, QStringLiteral("Ana"), QStringLiteral("Dr. Luís"));
+    EXPECT_EQ(existente.perguntas, 0);
+}
+
+TEST(FluxoAssistente, OlhosNaoGravadosSaoOsCapturadosAteAGravacao)
+{
+    OperacoesRoteiro operacoes;
+    FluxoAssistente fluxo(operacoes);
+    fluxo.inicia(false);
+    auto executa = [&](Olho o, int vezes) {
+        for (int i = 0; i < vezes; ++i) fluxo.executa(o, QStringLiteral("Ana"), QStringLiteral("Dr. Luís"));
+    };
+    EXPECT_TRUE(fluxo.olhosNaoGravados().empty());
+    executa(Olho::Esquerdo, 1);
+    EXPECT_EQ(fluxo.olhosNaoGravados(), std::vector<Olho>{Olho::Esquerdo});
+    executa(Olho::Direito, 3);
+    EXPECT_EQ(fluxo.olhosNaoGravados(), (std::vector<Olho>{Olho::Direito, Olho::Esquerdo}));
+    executa(Olho::Direito, 1);  // saved
+    EXPECT_EQ(fluxo.olhosNaoGravados(), std::vector<Olho>{Olho::Esquerdo});
 }
 
 TEST(PassosOlho, CadaPassoMostraSetaMarcasECores)
@@ -182,6 +241,13 @@ TEST(NomePaciente, RecusaOQueNaoPodeSerPastaNemCabecalho)
         const auto problema = ProblemaNomePaciente(QString::fromUtf8(ruim));
         ASSERT_TRUE(problema) << ruim;
         EXPECT_TRUE(problema->startsWith(QStringLiteral("O nome do paciente"))) << problema->toStdString();
+    }
+    // Invisible direction marks are named as such, not as characters the file cannot hold.
+    for (const QString &ruim : {QStringLiteral("Ana \u202Eavlis"), QStringLiteral("Ana\u200FMaria"),
+                               QStringLiteral("Ana \u2066B\u2069"), QStringLiteral("Ana\u200BMaria")}) {
+        const auto problema = ProblemaNomePaciente(ruim);
+        ASSERT_TRUE(problema) << ruim.toStdString();
+        EXPECT_TRUE(problema->contains(QStringLiteral("direção do texto"))) << problema->toStdString();
     }
     EXPECT_TRUE(ProblemaNomePaciente(QString(256, QLatin1Char('a'))));
     EXPECT_FALSE(ProblemaNomePaciente(QString(255, QLatin1Char('a'))));
@@ -225,11 +291,12 @@ protected:
         p.diagnostico = QStringLiteral("linha 1\nlinha 2\nlinha 3");
         p.observacoes = QStringLiteral("obs");
         p.momento = QDateTime(QDate(2009, 3, 5), QTime(9, 7, 2));
+        p.relogio = [m = p.momento] { return m; };
         return p;
     }
 };
 
-TEST_F(GravacaoTest, NovoPacienteCriaAPastaAntesDoDialogoMesmoCancelado)
+TEST_F(GravacaoTest, NovoPacienteCriaAPastaAntesDoDialogoETiraAVaziaQuandoNadaFoiGravado)
 {
     QString proposto;
     bool pastaExistia = false;
@@ -240,9 +307,87 @@ TEST_F(GravacaoTest, NovoPacienteCriaAPastaAntesDoDialogoMesmoCancelado)
     });
     EXPECT_EQ(r.tipo, ResultadoGravacao::Tipo::Cancelado);
     EXPECT_TRUE(pastaExistia);
-    EXPECT_TRUE(fs::is_directory(exames / "João Ávila"));
     EXPECT_EQ(proposto, QString::fromStdString((exames / "João Ávila" / "OS_050309_090702").string()));
-    EXPECT_TRUE(fs::is_empty(exames / "João Ávila"));
+    EXPECT_FALSE(fs::exists(exames / "João Ávila")) << "an empty patient folder would be listed as a patient";
+
+    // A refused file leaves no folder either; a folder that was there stays.
+    GravaOlho(pedido("João Ávila", true), *resultados,
+              [&](const QString &) { return std::optional<QString>((exames / "fora.tpx").string().c_str()); });
+    EXPECT_FALSE(fs::exists(exames / "João Ávila"));
+    fs::create_directories(exames / "Rui");
+    GravaOlho(pedido("Rui", true), *resultados, [](const QString &) { return std::optional<QString>(); });
+    EXPECT_TRUE(fs::is_directory(exames / "Rui"));
+}
+
+// The save dialog returns whatever the operator typed, joined to the folder
+// it shows: only a file right in the patient's folder is an exam the
+// browser will find.
+TEST_F(GravacaoTest, SoGravaNaPastaDoPacienteEDizPorqueRecusa)
+{
+    fs::create_directories(exames / "Ana");
+    const fs::path pasta = exames / "Ana";
+    struct Caso {
+        QString digitado;    // relative names are relative to the patient's folder
+        const char *gravado;  // nullptr: refused
+        const char *motivo;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("../fora"), nullptr, "pasta do paciente"},
+        {QStringLiteral("sub/pasta"), nullptr, "pasta do paciente"},
+        {QString::fromStdString((exames / "Bia" / "OD_1").string()), nullptr, "pasta do paciente"},
+        {QStringLiteral("a:b"), nullptr, "símbolos"},
+        {QStringLiteral("OD_1\u202Expt"), nullptr, "direção do texto"},
+        {QStringLiteral(".oculto"), nullptr, "ponto"},
+        {QStringLiteral("OD_2"), "OD_2.tpx", nullptr},
+        {QStringLiteral("./OD_3.ort"), "OD_3.ort", nullptr},
+        {QStringLiteral("OD_4.TPX"), "OD_4.TPX", nullptr},
+        {QStringLiteral("OD_5.txt"), "OD_5.txt.tpx", nullptr},
+        {QStringLiteral("sub/../OD_6"), "OD_6.tpx", nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.digitado.toStdString());
+        const auto antes = std::distance(fs::recursive_directory_iterator(exames.parent_path()), {});
+        const auto r = GravaOlho(pedido("Ana", false), *resultados, [&](const QString &) {
+            return std::optional<QString>(c.digitado.startsWith('/') ? c.digitado
+                                                                     : QString::fromStdString((pasta / c.digitado.toStdString()).string()));
+        });
+        if (c.gravado) {
+            EXPECT_EQ(r.tipo, ResultadoGravacao::Tipo::Gravado) << r.motivo.toStdString();
+            EXPECT_TRUE(fs::is_regular_file(pasta / c.gravado));
+        } else {
+            EXPECT_EQ(r.tipo, ResultadoGravacao::Tipo::Recusado);
+            EXPECT_TRUE(r.motivo.contains(QString::fromUtf8(c.motivo))) << r.motivo.toStdString();
+            EXPECT_EQ(std::distance(fs::recursive_directory_iterator(exames.parent_path()), {}), antes);
+        }
+    }
+}
+
+TEST_F(GravacaoTest, NotasComCRLFEDataEHoraDoMomentoDaGravacao)
+{
+    fs::create_directories(exames / "Ana");
+    const fs::path existente = exames / "Ana" / "OS_1.tpx";
+    std::ofstream(existente) << "antigo";
+    std::vector<std::string> ordem;
+    PedidoGravacao p = pedido("Ana", false);
+    p.diagnostico = QStringLiteral("linha 1\nlinha 2\r\nlinha 3");
+    p.relogio = [&] {
+        ordem.push_back("relógio");
+        return QDateTime(QDate(2009, 3, 5), QTime(9, 12, 40));
+    };
+    const auto r = GravaOlho(p, *resultados, [&](const QString &) {
+        ordem.push_back("diálogo");
+        return std::optional<QString>(QString::fromStdString(existente.string()));
+    }, [&](const QString &) {
+        ordem.push_back("substituir?");
+        return true;
+    });
+    ASSERT_EQ(r.tipo, ResultadoGravacao::Tipo::Gravado) << r.motivo.toStdString();
+    EXPECT_EQ(ordem, (std::vector<std::string>{"diálogo", "substituir?", "relógio"}));
+    auto lido = std::make_unique<TExame>();
+    ASSERT_FALSE(LeExame(existente, *lido));
+    EXPECT_EQ(lido->Cabecalho[kData], "05/03/2009");
+    EXPECT_EQ(lido->Cabecalho[kHora], "09:12:40");
+    EXPECT_EQ(lido->Cabecalho[kDiagnostico], "linha 1\r\nlinha 2\r\nlinha 3");
 }
 
 TEST_F(GravacaoTest, GravaCabecalhoDesteMomentoEResultadosDoOlho)
@@ -257,7 +402,7 @@ TEST_F(GravacaoTest, GravaCabecalhoDesteMomentoEResultadosDoOlho)
     ASSERT_FALSE(LeExame(arquivo, *lido));
     EXPECT_EQ(std::vector<std::string>(lido->Cabecalho.begin(), lido->Cabecalho.end()),
               (std::vector<std::string>{"Ana", "", "12.345", "Olho Esquerdo", "05/03/2009", "09:07:02", "Dra. Inês",
-                                        "linha 1\nlinha 2\nlinha 3", "obs"}));
+                                        "linha 1\r\nlinha 2\r\nlinha 3", "obs"}));
     EXPECT_DOUBLE_EQ(lido->CentroX, 318.25);
     EXPECT_DOUBLE_EQ(lido->MatAnel1[5][3], 43.27);
     EXPECT_DOUBLE_EQ(lido->MatAnel2[5][3], 101.5);
