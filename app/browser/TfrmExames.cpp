@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -42,7 +43,8 @@ constexpr int kPapelCodigo = Qt::UserRole;       // TInfoNode.Codigo
 constexpr int kPapelTipo = Qt::UserRole + 1;     // TInfoNode.TipoExame
 constexpr int kPapelImagem = Qt::UserRole + 2;   // the list item's image index
 
-// The patient tree sorts by text with only ASCII a-z folded.
+// The patient tree sorts by the Portuguese collation; the index lists a
+// patient's exams in the same order.
 class NoArvore : public QTreeWidgetItem {
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
@@ -416,6 +418,14 @@ QWidget *TfrmExames::criaPainelBusca()
         else modeloBusca_->define({});
     });
     connect(dbGridPacLoc_, &QTableView::clicked, this, [this](const QModelIndex &i) { GradeClick(i.row()); });
+    // The row shown selected is the patient chosen, however it was selected
+    // (a click, the keys, or "Localizar" positioning on it).
+    connect(dbGridPacLoc_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList linhas = dbGridPacLoc_->selectionModel()->selectedRows();
+        if (linhas.isEmpty()) pacEscolhido_ = false;
+        else GradeClick(linhas.first().row());
+    });
+    connect(modeloBusca_, &QAbstractItemModel::modelReset, this, [this] { pacEscolhido_ = false; });
     connect(dbGridPacLoc_, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
         GradeClick(i.row());
         VerPacienteClick();
@@ -476,7 +486,7 @@ bool TfrmExames::FormShow()
     pacEscolhido_ = false;
     try {
         indice_->CriaTabelasTemp();
-        indice_->VarreExames(pastaExames());
+        atualizaIndice();
     } catch (const std::exception &erro) {
         dialogos().mensagem(this, QString::fromStdString(erro.what()), QStringLiteral("Atenção"), Icone::Erro);
         return false;
@@ -536,7 +546,32 @@ bool TfrmExames::eventFilter(QObject *objeto, QEvent *evento)
 void TfrmExames::RefazIndice()
 {
     indice_->CriaTabelasTemp();
-    indice_->VarreExames(pastaExames());
+    atualizaIndice();
+}
+
+void TfrmExames::atualizaIndice()
+{
+    const std::filesystem::path pasta = pastaExames();
+    if (pasta != pastaCache_) {
+        // Kept in the user's data folder, never in the exams folder (which
+        // other workstations may share).
+        indice_->UsaCacheEmArquivo(IndiceExames::ArquivoCache(pasta), pasta);
+        pastaCache_ = pasta;
+    }
+    // The waiting window's bar shows once reading takes over half a second.
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 ultimo = -1000;
+    bool mostrando = false;
+    indice_->AtualizaExames(pasta, [&](int feito, int total) {
+        const qint64 agora = relogio.elapsed();
+        if (agora < 500 || agora - ultimo < 50) return;
+        ultimo = agora;
+        if (!mostrando) aguarde_->mostra();
+        mostrando = true;
+        aguarde_->progresso(feito, total);
+    });
+    if (mostrando) aguarde_->hide();
 }
 
 void TfrmExames::habilitaBotoesArvore(bool habilita)
@@ -604,7 +639,11 @@ void TfrmExames::AdicionaExame(const QString &nome, int codigo, const QString &t
     if (selecionado)
         for (int i = 0; i < selecionado->childCount() && !no; ++i)
             if (selecionado->child(i)->text(0) == nome) no = selecionado->child(i);
-    if (!no && paiAtual_) {
+    if (no) {
+        // A node found is made visible.
+        selecionado->setExpanded(true);
+        trwExplorar_->scrollToItem(no);
+    } else if (paiAtual_) {
         const QSignalBlocker bloqueio(trwExplorar_);
         no = new NoArvore(paiAtual_, QStringList{nome});
     }
@@ -708,7 +747,12 @@ void TfrmExames::lswPrincipalDblClick(QListWidgetItem *item)
     if (modoPacientes_) {
         QTreeWidgetItem *no = trwExplorar_->currentItem();
         if (!no) return;
-        QTreeWidgetItem *alvo = no->parent() ? no->parent()->child(indice) : no->child(indice);
+        // The node of the exam pointed at, by its code: never by position.
+        QTreeWidgetItem *pai = no->parent() ? no->parent() : no;
+        const int codigo = item->data(kPapelCodigo).toInt();
+        QTreeWidgetItem *alvo = nullptr;
+        for (int i = 0; i < pai->childCount() && !alvo; ++i)
+            if (pai->child(i)->data(0, kPapelCodigo).toInt() == codigo) alvo = pai->child(i);
         // The operator asked for this exam: its node is selected and shown.
         ignoraMudanca_ = false;
         if (alvo) trwExplorar_->setCurrentItem(alvo);

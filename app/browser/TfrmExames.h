@@ -79,6 +79,7 @@ private:
     // Index and tree (TfrmExames.cpp).
     bool FormShow();
     void RefazIndice();
+    void atualizaIndice();
     void MontaArvore();
     void ListaExamesPac();
     QTreeWidgetItem *AdicionaPaciente(const QString &nome, int codigo);
@@ -125,6 +126,7 @@ private:
 
     Programa &programa_;
     std::unique_ptr<IndiceExames> indice_;
+    std::filesystem::path pastaCache_;  // the exams folder the index's cache file is for
     int blocoPac_ = 0;
     int codPacAtual_ = 0;
     QString pacAtual_;
