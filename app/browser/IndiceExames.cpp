@@ -502,11 +502,21 @@ void IndiceExames::AtualizaExames(const fs::path &pastaExames, const Progresso &
     atualiza(pastaExames, progresso);
 }
 
+namespace {
+template <typename Mapa>
+bool pastaNova(const Mapa &pastas, const std::string &nome)
+{
+    return pastas.find(nome) == pastas.end();
+}
+}  // namespace
+
 void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progresso)
 {
+    const std::vector<EntradaOmitida> omitidosAntes = std::move(omitidos_);
     omitidos_.clear();
     pastasLidas_ = 0;
     cabecalhosLidos_ = 0;
+    mudou_ = false;
     sqlite3 *db = bruto(banco());
     // An entry changed within two seconds of now (or after now: the clock
     // went back) may change again with the same times: it is read, but not
@@ -521,6 +531,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         executaSql(db, "DELETE FROM main.PacTempor");
         executaSql(db, "DELETE FROM main.ExamTempor");
         transacao.confirma();
+        mudou_ = true;
         return;
     }
 
@@ -584,6 +595,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
                          "INSERT INTO cache.Arquivo (Pasta, Bytes, Nome, Ino, Tamanho, Mtime, Ctime, Data, Hora, RG, Olho,"
                          " Medico, MedicoDobrado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING Id");
     Comando gravaTexto(db, "INSERT INTO cache.Texto (rowid, Diagnostico, Observacoes) VALUES (?, ?, ?)");
+    Comando dataAntiga(db, "SELECT Data || ' ' || Hora FROM cache.Arquivo WHERE Id = ?");
 
     const auto esqueceArquivos = [&](std::int64_t id) {
         apagaTextosDaPasta.liga(1, id).executa();
@@ -637,6 +649,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         const Chave chave = e.statOk ? chaveDe(e.info) : Chave{};
         gravaPasta.ligaBlob(1, e.nome).liga(2, *texto).liga(3, DobraBusca(*texto)).liga(4, diretorio ? 1 : 0);
         gravaPasta.liga(5, chave.ino).liga(6, chave.tamanho).liga(7, chave.mtime).liga(8, chave.ctime);
+        if (pastaNova(pastas, e.nome)) mudou_ = true;
         if (!gravaPasta.passo()) throw std::runtime_error("Erro no índice de exames: pasta não gravada");
         const std::int64_t id = gravaPasta.inteiro(0);
         gravaPasta.executa();
@@ -698,11 +711,14 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
                 continue;
             }
             Chave chaveArquivo = chaveDe(a.info);
+            std::string antes;
             if (const auto l = lidos.find(a.nome); l != lidos.end()) {
                 if (l->second->chave == chaveArquivo) {
                     mantidos.insert(l->second->id);
                     continue;
                 }
+                if (dataAntiga.liga(1, l->second->id).passo()) antes = dataAntiga.bytes(0);
+                dataAntiga.executa();
                 apagaTexto.liga(1, l->second->id).executa();
                 apagaArquivo.liga(1, l->second->id).executa();
             }
@@ -720,6 +736,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             // A file written just now may be written again within the same
             // time step: it is read again at the next refresh.
             if (chaveArquivo.mtime >= recente) chaveArquivo.ctime = -1;
+            if (antes != (data.toString(Qt::ISODate) + QLatin1Char(' ') + hora.toString(Qt::ISODate)).toStdString()) mudou_ = true;
             gravaArquivo.liga(1, id).ligaBlob(2, a.nome).liga(3, *nomeExame);
             gravaArquivo.liga(4, chaveArquivo.ino).liga(5, chaveArquivo.tamanho).liga(6, chaveArquivo.mtime).liga(7, chaveArquivo.ctime);
             gravaArquivo.liga(8, data.toString(Qt::ISODate)).liga(9, hora.toString(Qt::ISODate));
@@ -738,6 +755,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         if (const auto it = arquivos.find(id); it != arquivos.end())
             for (const ArquivoCache &a : it->second)
                 if (!mantidos.contains(a.id)) {
+                    mudou_ = true;
                     apagaTexto.liga(1, a.id).executa();
                     apagaArquivo.liga(1, a.id).executa();
                 }
@@ -746,9 +764,14 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
     // Patient entries gone from the exams folder.
     for (const auto &[nome, p] : pastas)
         if (!p.vista) {
+            mudou_ = true;
             esqueceArquivos(p.id);
             apagaPasta.liga(1, p.id).executa();
         }
+    const auto mesmaOmissao = [](const EntradaOmitida &a, const EntradaOmitida &b) {
+        return a.Pasta == b.Pasta && a.Motivo == b.Motivo;
+    };
+    if (!std::equal(omitidos_.begin(), omitidos_.end(), omitidosAntes.begin(), omitidosAntes.end(), mesmaOmissao)) mudou_ = true;
     derivaTabelas();
     transacao.confirma();
 }
@@ -792,6 +815,19 @@ std::vector<ResultadoBusca> IndiceExames::Busca(const CriterioBusca &criterio, i
     if (criterio.ate.isValid()) {
         sql += QStringLiteral(" AND e.Data <= ?");
         valores << criterio.ate.toString(Qt::ISODate);
+    }
+    if (!criterio.qualquer.trimmed().isEmpty()) {
+        const QString texto = criterio.qualquer.trimmed();
+        QStringList termos;
+        for (const QString &palavra : texto.split(QRegularExpression(QStringLiteral("[\\s\"]+")), Qt::SkipEmptyParts))
+            termos << QLatin1Char('"') + palavra + QStringLiteral("\"*");
+        sql += QStringLiteral(" AND (instr(p.NomeMaiusculo, ?) > 0 OR a.RG = ? OR instr(a.MedicoDobrado, ?) > 0");
+        valores << DobraBusca(texto) << texto << DobraBusca(texto);
+        if (!termos.isEmpty()) {
+            sql += QStringLiteral(" OR e.IdArquivo IN (SELECT rowid FROM cache.Texto WHERE Texto MATCH ?)");
+            valores << termos.join(QLatin1Char(' '));
+        }
+        sql += QLatin1Char(')');
     }
     if (!criterio.medico.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND instr(a.MedicoDobrado, ?) > 0");

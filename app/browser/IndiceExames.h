@@ -47,6 +47,7 @@ struct CriterioBusca {
     QDate de, ate;          // exam date range, both ends included
     QString medico;         // anywhere in the responsible doctor's name
     QString palavras;       // words in the diagnosis and the notes (all of them)
+    QString qualquer;       // any of the above (the browser's search field)
 };
 
 struct ResultadoBusca {
@@ -93,11 +94,16 @@ public:
     // How many patient folders and exam headers the last fill read again.
     int PastasLidas() const { return pastasLidas_; }
     int CabecalhosLidos() const { return cabecalhosLidos_; }
+    // Whether the last fill changed what the tables hold (a patient or exam
+    // added, gone, or with another date; another omission).
+    bool Mudou() const { return mudou_; }
 
     // The cache file for an exams folder, in the user's data folder.
     static std::filesystem::path ArquivoCache(const std::filesystem::path &pastaExames);
 
-    // The advanced search, newest exam first (at most `limite` rows).
+    // The advanced search, newest exam first (at most `limite` rows). A
+    // `qualquer` text matches a part of the name, the RG, a part of the
+    // doctor's name or words of the diagnosis and notes.
     std::vector<ResultadoBusca> Busca(const CriterioBusca &criterio, int limite = 1000) const;
     // Drops both tables.
     void ApagaTabelasTemp();
@@ -145,6 +151,7 @@ private:
     std::vector<EntradaOmitida> omitidos_;
     int pastasLidas_ = 0;
     int cabecalhosLidos_ = 0;
+    bool mudou_ = true;
 };
 
 // Patients of the tree built by MontaArvore: the patients of the most recent

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
@@ -190,6 +191,16 @@ void TfrmExames::criaControles()
     tlbZorlit_->setFont(QFont(QStringLiteral("Small Fonts"), 7));
     pageScroller->setWidget(tlbZorlit_);
     barras->addWidget(pageScroller, 1);
+    // The search over every exam: part of the name, RG, doctor, or words of
+    // the diagnosis and notes; the patients found fill the search panel.
+    edtBuscaExames_ = new QLineEdit(this);
+    edtBuscaExames_->setObjectName(QStringLiteral("edtBuscaExames"));
+    edtBuscaExames_->setPlaceholderText(QStringLiteral("Buscar exames..."));
+    edtBuscaExames_->setToolTip(
+        QStringLiteral("Busca por parte do nome, RG, médico ou palavras do diagnóstico e das observações"));
+    edtBuscaExames_->setClearButtonEnabled(true);
+    edtBuscaExames_->setFixedWidth(200);
+    barras->addWidget(edtBuscaExames_);
     raiz->addLayout(barras);
 
     auto *divisor = new QSplitter(this);
@@ -282,6 +293,7 @@ void TfrmExames::criaControles()
         lswPrincipalChange();
     });
     connect(lswPrincipal_, &QListWidget::itemDoubleClicked, this, &TfrmExames::lswPrincipalDblClick);
+    connect(edtBuscaExames_, &QLineEdit::returnPressed, this, &TfrmExames::BuscaExamesClick);
 }
 
 QWidget *TfrmExames::criaPainelInfo()
@@ -514,6 +526,8 @@ bool TfrmExames::FormShow()
         tbEditarExame_->setEnabled(false);
     }
     trwExplorar_->setFocus();
+    preparado_ = true;
+    relogioFoco_.start();
     lblDirExames_->setText(QString::fromStdString(programa_.configuracao().Exames));
     // Entries the scan could not index are said, not silently dropped.
     if (!indice_->omitidos().empty()) {
@@ -523,6 +537,87 @@ bool TfrmExames::FormShow()
         dialogos().mensagem(this, texto, QStringLiteral("Atenção"), Icone::Informacao);
     }
     return true;
+}
+
+void TfrmExames::changeEvent(QEvent *evento)
+{
+    QDialog::changeEvent(evento);
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow()) atualizaAoVoltar();
+}
+
+// Back in the browser (another workstation may have saved meanwhile): the
+// index is brought up to date, which reads only what changed, and the tree
+// is rebuilt only when what it shows changed. Not while notes are being
+// typed, nor in the search panel or on the examples page.
+void TfrmExames::atualizaAoVoltar()
+{
+    if (!preparado_ || !modoPacientes_ || pnlFindPac_->isVisible()) return;
+    if (mmDiag_->document()->isModified() || mmObs_->document()->isModified()) return;
+    if (relogioFoco_.isValid() && relogioFoco_.elapsed() < 2000) return;
+    relogioFoco_.start();
+    try {
+        atualizaIndice();
+    } catch (const std::exception &) {
+        return;  // the index keeps what it had; the next opening says why
+    }
+    if (!indice_->Mudou()) return;
+    const QString paciente = pacAtual_;
+    const QListWidgetItem *item = itemSelecionado();
+    const QString exame = (pnlInfoExame_->isVisible() && item) ? item->text() : QString();
+    MontaArvore();
+    const auto registro = paciente.isEmpty() ? std::nullopt : indice_->PacientePorNome(paciente);
+    if (!registro) {
+        if (QTreeWidgetItem *primeiro = trwExplorar_->topLevelItem(0)) {
+            ignoraMudanca_ = false;
+            trwExplorar_->setCurrentItem(primeiro);
+            trwExplorarChange(primeiro);
+        }
+        return;
+    }
+    pacProcurado_ = paciente;
+    codPacAtual_ = registro->Codigo;
+    SelecionaPaciente();
+    if (exame.isEmpty()) return;
+    if (QTreeWidgetItem *no = trwExplorar_->currentItem())
+        for (int i = 0; i < no->childCount(); ++i)
+            if (no->child(i)->text(0) == exame) {
+                ignoraMudanca_ = false;
+                trwExplorar_->setCurrentItem(no->child(i));
+                break;
+            }
+}
+
+void TfrmExames::BuscaExamesClick()
+{
+    const QString texto = edtBuscaExames_->text().trimmed();
+    if (texto.isEmpty()) {
+        dialogos().mensagem(this, QStringLiteral("Campo de busca vazio"), QStringLiteral("Atenção"), Icone::Informacao);
+        return;
+    }
+    if (!modoPacientes_) pcExames_->setCurrentIndex(0);
+    CriterioBusca criterio;
+    criterio.qualquer = texto;
+    std::vector<RegistroPaciente> pacientes;
+    QSet<int> vistos;
+    for (const ResultadoBusca &r : indice_->Busca(criterio))
+        if (!vistos.contains(r.CodPaciente)) {
+            vistos.insert(r.CodPaciente);
+            pacientes.push_back({r.CodPaciente, r.Paciente});
+        }
+    if (pacientes.empty()) {
+        dialogos().mensagem(this, QStringLiteral("Nenhum exame encontrado para \"%1\".").arg(texto),
+                            QStringLiteral("Atenção"), Icone::Informacao);
+        return;
+    }
+    {
+        const QSignalBlocker bloqueio(tbLocPac_);
+        tbLocPac_->setChecked(true);
+    }
+    lswPrincipal_->setVisible(false);
+    pnlFindPac_->setVisible(true);
+    modeloBusca_->define(std::move(pacientes));
+    dbGridPacLoc_->selectRow(0);
+    dbGridPacLoc_->setFocus();
 }
 
 void TfrmExames::closeEvent(QCloseEvent *evento)

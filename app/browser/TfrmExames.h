@@ -8,6 +8,7 @@
 #include "ModulosMapa.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <functional>
 #include <memory>
@@ -71,6 +72,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *evento) override;
+    void changeEvent(QEvent *evento) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
@@ -80,6 +82,8 @@ private:
     bool FormShow();
     void RefazIndice();
     void atualizaIndice();
+    void atualizaAoVoltar();
+    void BuscaExamesClick();
     void MontaArvore();
     void ListaExamesPac();
     QTreeWidgetItem *AdicionaPaciente(const QString &nome, int codigo);
@@ -166,6 +170,9 @@ private:
     QTableView *dbGridPacLoc_ = nullptr;
     ModeloPacientes *modeloBusca_ = nullptr;
     QLabel *lblDirExames_ = nullptr;
+    QLineEdit *edtBuscaExames_ = nullptr;
+    bool preparado_ = false;
+    QElapsedTimer relogioFoco_;  // since the index was last brought up to date
     QAbstractButton *bbtDirPadrao_ = nullptr;
     TfrmAguarde *aguarde_ = nullptr;
 };

@@ -300,6 +300,73 @@ TEST_F(CacheIndiceTest, CacheDanificadoOuAlheioEhRefeito)
     }
 }
 
+// The advanced search: each field alone, accents and case folded, words by
+// prefix, newest first; operator text never becomes query syntax.
+TEST_F(CacheIndiceTest, BuscaAvancada)
+{
+    fs::create_directories(exames / "Érica Nova");
+    ASSERT_FALSE(GravaExame(exames / "Érica Nova" / "OS_1.tpx",
+                            exameCom("Érica Nova", "03/03/2023", "09:00:00", "Ceratocone central", kOlhoEsquerdo)));
+    IndiceExames indice;
+    indice.CriaTabelasTemp();
+    indice.VarreExames(exames);
+    const auto busca = [&](const CriterioBusca &c) {
+        std::vector<std::string> achados;
+        for (const ResultadoBusca &r : indice.Busca(c)) achados.push_back(r.Paciente.toStdString() + "/" + r.Exame.toStdString());
+        return achados;
+    };
+    const std::string erica = "Érica Nova/OS_1", od = "Álvaro Souza/OD_200808_101010", antigo = "Álvaro Souza/antigo",
+                      bruna = "bruna D'Ávila/OS_1";
+    struct Caso {
+        const char *nome;
+        CriterioBusca criterio;
+        std::vector<std::string> esperados;
+    };
+    const auto criterio = [](auto &&define) {
+        CriterioBusca c;
+        define(c);
+        return c;
+    };
+    const Caso casos[] = {
+        {"parte do nome", criterio([](CriterioBusca &c) { c.parteNome = QStringLiteral("alvaro"); }), {od, antigo}},
+        {"RG", criterio([](CriterioBusca &c) { c.rg = QStringLiteral("RG-bru"); }), {bruna}},
+        {"olho", criterio([](CriterioBusca &c) { c.olho = QString::fromUtf8(kOlhoEsquerdo); }), {erica}},
+        {"datas", criterio([](CriterioBusca &c) { c.de = QDate(2005, 1, 1); c.ate = QDate(2015, 5, 5); }), {bruna, od}},
+        {"médico", criterio([](CriterioBusca &c) { c.medico = QStringLiteral("CONCEICAO"); }), {erica, bruna, od, antigo}},
+        {"palavra do diagnóstico", criterio([](CriterioBusca &c) { c.palavras = QStringLiteral("ceratocone"); }), {erica}},
+        {"prefixo sem acento", criterio([](CriterioBusca &c) { c.palavras = QStringLiteral("CERATOC centr"); }), {erica}},
+        {"palavras que não estão juntas", criterio([](CriterioBusca &c) { c.palavras = QStringLiteral("ceratocone normal"); }), {}},
+        {"aspas e operadores são texto",
+         criterio([](CriterioBusca &c) { c.palavras = QStringLiteral("x\" OR \"normal NEAR( * ) :"); }), {}},
+        {"campos juntos", criterio([](CriterioBusca &c) { c.medico = QStringLiteral("lima"); c.palavras = QStringLiteral("normal"); c.parteNome = QStringLiteral("d'á"); }), {bruna}},
+        {"qualquer campo", criterio([](CriterioBusca &c) { c.qualquer = QStringLiteral("ceratocone"); }), {erica}},
+        {"qualquer: nome", criterio([](CriterioBusca &c) { c.qualquer = QStringLiteral("souza"); }), {od, antigo}},
+    };
+    for (const Caso &c : casos) EXPECT_EQ(busca(c.criterio), c.esperados) << c.nome;
+}
+
+// Whether a refresh changed what the browser shows.
+TEST_F(CacheIndiceTest, MudouSoQuandoOQueSeMostraMuda)
+{
+    IndiceExames indice;
+    indice.UsaCacheEmArquivo(cache, exames);
+    indice.CriaTabelasTemp();
+    indice.AtualizaExames(exames);
+    EXPECT_TRUE(indice.Mudou());
+    indice.AtualizaExames(exames);
+    EXPECT_FALSE(indice.Mudou());
+    envelhece(exames / "Carla");  // read again, nothing different
+    indice.AtualizaExames(exames);
+    EXPECT_EQ(indice.PastasLidas(), 1);
+    EXPECT_FALSE(indice.Mudou());
+    grava("Carla", "OD_novo", "01/01/2020", "10:00:00");
+    indice.AtualizaExames(exames);
+    EXPECT_TRUE(indice.Mudou());
+    fs::remove_all(exames / "Diego Vazio");
+    indice.AtualizaExames(exames);
+    EXPECT_TRUE(indice.Mudou());
+}
+
 // The cache of one exams folder never answers for another.
 TEST_F(CacheIndiceTest, CacheDeOutraPastaNaoServe)
 {

@@ -380,6 +380,45 @@ TEST_F(NavegadorTest, LocalizarSelecionaEDobraAcentos)
     EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Por favor, selecione um paciente")));
 }
 
+// The browser's search field finds exams by any of their texts and puts
+// their patients in the search panel, from where "Ver paciente" opens them.
+TEST_F(NavegadorTest, CampoDeBuscaAchaPorDiagnosticoEAbre)
+{
+    ASSERT_TRUE(abre());
+    auto *busca = controle<QLineEdit>("edtBuscaExames");
+    busca->setText(QStringLiteral("diagnostico ANTIGO"));
+    QTest::keyClick(busca, Qt::Key_Return);
+    auto *grade = controle<QTableView>("dbGridPacLoc");
+    EXPECT_TRUE(controle<QWidget>("pnlFindPac")->isVisible());
+    ASSERT_EQ(grade->model()->rowCount(), 2);  // every exam has that diagnosis: both patients with exams
+    busca->setText(QStringLiteral("d'avila"));
+    QTest::keyClick(busca, Qt::Key_Return);
+    ASSERT_EQ(grade->model()->rowCount(), 1);
+    clica("btnLocTreeNode");
+    EXPECT_EQ(arvore()->currentItem()->text(0), QStringLiteral("bruna D'Ávila"));
+    busca->setText(QStringLiteral("ninguém"));
+    QTest::keyClick(busca, Qt::Key_Return);
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Nenhum exame encontrado para \"ninguém\"."));
+}
+
+// Back in the browser, it shows what another workstation saved meanwhile,
+// keeping the patient and exam on display.
+TEST_F(NavegadorTest, VoltarAoNavegadorMostraOQueOutraEstacaoGravou)
+{
+    ASSERT_TRUE(abre());
+    selecionaExame(QStringLiteral("Álvaro Souza"), 1);
+    grava("Zuleica Nova", "OD_1", kOlhoDireito, 50);
+    grava("Álvaro Souza", "OS_3", kOlhoEsquerdo, 40);
+    QTest::qWait(2100);
+    QApplication::setActiveWindow(janela.data());
+    QApplication::processEvents();
+    if (!janela->isActiveWindow()) GTEST_SKIP() << "sem gerenciador que ative a janela";
+    EXPECT_FALSE(arvore()->findItems(QStringLiteral("Zuleica Nova"), Qt::MatchExactly).isEmpty());
+    ASSERT_NE(arvore()->currentItem(), nullptr);
+    EXPECT_EQ(arvore()->currentItem()->text(0), QStringLiteral("OS_2"));
+    EXPECT_EQ(nomesLista(), (QStringList{"OD_1", "OS_2", "OS_3"}));
+}
+
 TEST_F(NavegadorTest, TrocaDePastaRefazOIndice)
 {
     ASSERT_TRUE(abre());
