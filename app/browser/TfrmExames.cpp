@@ -528,6 +528,14 @@ bool TfrmExames::FormShow()
     trwExplorar_->setFocus();
     preparado_ = true;
     relogioFoco_.start();
+    if (!pacienteAoAbrir_.isEmpty()) {
+        if (indice_->PacientePorNome(pacienteAoAbrir_)) selecionaPacienteEExame(pacienteAoAbrir_, exameAoAbrir_);
+        else
+            dialogos().mensagem(this, QStringLiteral("O paciente \"%1\" não está mais na pasta de exames.").arg(pacienteAoAbrir_),
+                                QStringLiteral("Atenção"), Icone::Informacao);
+        pacienteAoAbrir_.clear();
+        exameAoAbrir_.clear();
+    }
     lblDirExames_->setText(QString::fromStdString(programa_.configuracao().Exames));
     // Entries the scan could not index are said, not silently dropped.
     if (!indice_->omitidos().empty()) {
@@ -565,8 +573,7 @@ void TfrmExames::atualizaAoVoltar()
     const QListWidgetItem *item = itemSelecionado();
     const QString exame = (pnlInfoExame_->isVisible() && item) ? item->text() : QString();
     MontaArvore();
-    const auto registro = paciente.isEmpty() ? std::nullopt : indice_->PacientePorNome(paciente);
-    if (!registro) {
+    if (paciente.isEmpty() || !indice_->PacientePorNome(paciente)) {
         if (QTreeWidgetItem *primeiro = trwExplorar_->topLevelItem(0)) {
             ignoraMudanca_ = false;
             trwExplorar_->setCurrentItem(primeiro);
@@ -574,6 +581,13 @@ void TfrmExames::atualizaAoVoltar()
         }
         return;
     }
+    selecionaPacienteEExame(paciente, exame);
+}
+
+void TfrmExames::selecionaPacienteEExame(const QString &paciente, const QString &exame)
+{
+    const auto registro = indice_->PacientePorNome(paciente);
+    if (!registro) return;
     pacProcurado_ = paciente;
     codPacAtual_ = registro->Codigo;
     SelecionaPaciente();
@@ -585,6 +599,12 @@ void TfrmExames::atualizaAoVoltar()
                 trwExplorar_->setCurrentItem(no->child(i));
                 break;
             }
+}
+
+void TfrmExames::MostraAoAbrir(const QString &paciente, const QString &exame)
+{
+    pacienteAoAbrir_ = paciente;
+    exameAoAbrir_ = exame;
 }
 
 void TfrmExames::BuscaExamesClick()

@@ -59,6 +59,10 @@ public:
     // The map toolbar from the module discovery.
     void MontaBarraMapas(const BarraMapas &barra);
 
+    // The patient and exam to be selected when the browser opens (an exam
+    // found by the advanced search).
+    void MostraAoAbrir(const QString &paciente, const QString &exame);
+
     // After the wizard saved: the index rebuilt and the patient selected.
     void ReconstroiIndice();
 
@@ -84,6 +88,7 @@ private:
     void atualizaIndice();
     void atualizaAoVoltar();
     void BuscaExamesClick();
+    void selecionaPacienteEExame(const QString &paciente, const QString &exame);
     void MontaArvore();
     void ListaExamesPac();
     QTreeWidgetItem *AdicionaPaciente(const QString &nome, int codigo);
@@ -172,6 +177,7 @@ private:
     QLabel *lblDirExames_ = nullptr;
     QLineEdit *edtBuscaExames_ = nullptr;
     bool preparado_ = false;
+    QString pacienteAoAbrir_, exameAoAbrir_;
     QElapsedTimer relogioFoco_;  // since the index was last brought up to date
     QAbstractButton *bbtDirPadrao_ = nullptr;
     TfrmAguarde *aguarde_ = nullptr;
