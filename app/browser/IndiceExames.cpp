@@ -47,14 +47,14 @@ QAtomicInt proximaConexao;
 constexpr int kVersaoCache = 3;
 
 // Names are kept whole (the tables used to cut them to 50 characters, which
-// left paths that do not exist). "idxNome" exists on both tables; SQLite
-// keeps index names per database, hence the table in each index's name.
+// left paths that do not exist). SQLite keeps index names per database,
+// hence the table in each index's name. Exams are looked up by patient and
+// walked by date, never by name alone.
 const char *const kTabelas[] = {
     "CREATE TABLE main.PacTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, NomeMaiusculo TEXT NOT NULL)",
     "CREATE UNIQUE INDEX main.PacTempor_idxNome ON PacTempor (Nome COLLATE BINARY)",
     "CREATE TABLE main.ExamTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, CodPaciente INTEGER,"
     " TipoExame TEXT, Data TEXT, Hora TEXT, IdArquivo INTEGER)",
-    "CREATE INDEX main.ExamTempor_idxNome ON ExamTempor (Nome COLLATE NOCASE)",
     "CREATE INDEX main.ExamTempor_idxPaciente ON ExamTempor (CodPaciente, Codigo)",
     "CREATE INDEX main.ExamTempor_idxData ON ExamTempor (Data, Hora)",
 };
@@ -397,12 +397,8 @@ bool IndiceExames::validaCache(const std::string &pastaExames)
         return true;
     }
     if (v != kVersaoCache) return false;
-    // The structure is checked (a file cut or overwritten in part fails
-    // here), then whose folder it describes.
-    Comando verifica(db, "PRAGMA cache.quick_check");
-    const bool integro = verifica.passo() && verifica.bytes(0) == "ok";
-    verifica.executa();
-    if (!integro) return false;
+    // A damaged file fails when its tables are read (every refresh reads
+    // them whole), and is then made again: see AtualizaExames.
     Comando pasta(db, "SELECT Valor FROM cache.Meta WHERE Chave = 'pasta'");
     const std::string deQuem = pasta.passo() ? pasta.bytes(0) : std::string();
     pasta.executa();
@@ -785,9 +781,9 @@ void IndiceExames::derivaTabelas()
     executaSql(db, "INSERT INTO main.PacTempor (Codigo, Nome, NomeMaiusculo)"
                    " SELECT row_number() OVER (ORDER BY Bytes), Nome, Dobrado FROM cache.Pasta ORDER BY Bytes");
     executaSql(db, "INSERT INTO main.ExamTempor (Codigo, Nome, CodPaciente, TipoExame, Data, Hora, IdArquivo)"
-                   " SELECT row_number() OVER (ORDER BY p.Bytes, a.Bytes), a.Nome, t.Codigo, 'T', a.Data, a.Hora, a.Id"
-                   " FROM cache.Arquivo a JOIN cache.Pasta p ON p.Id = a.Pasta JOIN main.PacTempor t ON t.Nome = p.Nome"
-                   " ORDER BY p.Bytes, a.Bytes");
+                   " SELECT row_number() OVER (ORDER BY p.Bytes, a.Bytes), a.Nome, p.Codigo, 'T', a.Data, a.Hora, a.Id"
+                   " FROM cache.Arquivo a JOIN (SELECT Id, Bytes, row_number() OVER (ORDER BY Bytes) AS Codigo"
+                   " FROM cache.Pasta) p ON p.Id = a.Pasta ORDER BY p.Bytes, a.Bytes");
 }
 
 std::vector<ResultadoBusca> IndiceExames::Busca(const CriterioBusca &criterio, int limite) const
