@@ -1,8 +1,10 @@
 // The browser over a large practice: 10 000 patients with 5 exams each.
-// The index rebuild is measured beside `find` listing the same tree, then
-// the browser's opening (window, index and tree with BLOCPAC=50) and a
-// part-of-name search.
+// The index's full rebuild (every header read) is measured beside `find`
+// listing the same tree; then the browser's opening (window, index and tree
+// with BLOCPAC=50) on its cache file with nothing changed and with 10
+// patients changed, a part-of-name search and the advanced search.
 #include "Aplicacao.h"
+#include "Exame.h"
 #include "IndiceExames.h"
 #include "Programa.h"
 #include "Regional.h"
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,29 +28,48 @@ namespace fs = std::filesystem;
 constexpr int kPacientes = 10000;
 constexpr int kExamesPorPaciente = 5;
 
-// The tree is made once per run in the temporary folder. The index reads
-// names and file times only, so the exam files may be empty.
+// The nine scrambled header lines of an exam (all the index reads of it).
+std::string cabecalho(int p, int e)
+{
+    std::vector<std::string> linhas = {"Paciente " + std::to_string(100000 + p), "", "RG" + std::to_string(p),
+                                       e % 2 ? vk::kOlhoEsquerdo : vk::kOlhoDireito,
+                                       std::to_string(10 + e) + "/0" + std::to_string(1 + p % 9) + "/20" + std::to_string(10 + p % 15),
+                                       "10:" + std::to_string(10 + e) + ":00", p % 3 ? "Dra. Ana" : "Dr. Conceição",
+                                       p % 7 ? "Normal" : "Ceratocone central", "Observação " + std::to_string(p)};
+    for (auto &l : linhas) l = *vk::ParaWindows1252(l);
+    vk::EmbaralhaLinhas(linhas);
+    std::string texto;
+    for (const auto &l : linhas) texto += l + "\r\n";
+    return texto;
+}
+
+fs::path pastaBench() { return fs::temp_directory_path() / ("vkbench_navegador_" + std::to_string(::getpid())); }
+
+// The tree is made once per run in the temporary folder, settled in the
+// past; the index's cache file goes to the run's own data folder.
 const fs::path &Arvore()
 {
     static const fs::path raiz = [] {
-        const fs::path pasta = fs::temp_directory_path() / ("vkbench_navegador_" + std::to_string(::getpid()));
+        const fs::path pasta = pastaBench();
         const fs::path exames = pasta / "exames";
         fs::create_directories(exames);
-        const auto agora = fs::file_time_type::clock::now();
+        setenv("XDG_DATA_HOME", (pasta / "dados").c_str(), 1);
+        const auto antes = fs::file_time_type::clock::now() - std::chrono::hours(24);
         for (int p = 0; p < kPacientes; ++p) {
             const fs::path paciente = exames / ("Paciente " + std::to_string(100000 + p) + " da Silva");
             fs::create_directories(paciente);
             for (int e = 0; e < kExamesPorPaciente; ++e) {
                 const fs::path exame = paciente / ((e % 2 ? "OS_" : "OD_") + std::to_string(e) + ".tpx");
-                std::ofstream(exame).put('\n');
-                fs::last_write_time(exame, agora - std::chrono::minutes(p * kExamesPorPaciente + e));
+                std::ofstream(exame, std::ios::binary) << cabecalho(p, e);
+                fs::last_write_time(exame, antes - std::chrono::minutes(p * kExamesPorPaciente + e));
             }
+            fs::last_write_time(paciente, antes);
         }
         std::ofstream(pasta / "VK7315.INI") << "[VK7315]\nTIPO=2\nFATORCORRECAO=0.02\n[DIRETORIOS]\nEXAMES="
                                              << exames.string() << "\n[MODULOS]\nDIRMAPAS=" << (pasta / "modulos").string()
                                              << "\n[OPCOES]\nBLOCPAC=50\n";
         std::ofstream(pasta / "Medicos.txt") << "Dra. Ana\n";
-        std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("vkbench_navegador_" + std::to_string(::getpid()))); });
+        std::atexit([] { fs::remove_all(pastaBench()); });
         return pasta;
     }();
     return raiz;
@@ -73,6 +95,25 @@ void ReconstroiIndice(benchmark::State &estado)
 }
 BENCHMARK(ReconstroiIndice)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One new exam in each of `mudados` patient folders (a rotating set), settled
+// in the past as another workstation's saves would be by the next opening.
+void mudaPacientes(int mudados)
+{
+    static int rodada = 0;
+    const auto antes = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (int i = 0; i < mudados; ++i) {
+        const int p = (rodada * mudados + i) % kPacientes;
+        const fs::path paciente = Arvore() / "exames" / ("Paciente " + std::to_string(100000 + p) + " da Silva");
+        const fs::path exame = paciente / ("OD_novo" + std::to_string(rodada) + ".tpx");
+        std::ofstream(exame, std::ios::binary) << cabecalho(p, 9);
+        fs::last_write_time(exame, antes);
+        fs::last_write_time(paciente, antes);
+    }
+    ++rodada;
+}
+
+// The browser's opening on its cache file (warmed by a first opening),
+// with `range(0)` patients changed before each.
 void AbreNavegador(benchmark::State &estado)
 {
     AplicacaoBench();
@@ -84,14 +125,47 @@ void AbreNavegador(benchmark::State &estado)
         estado.SkipWithError("o programa não iniciou");
         return;
     }
+    {
+        auto *primeira = new vk::TfrmExames(programa);
+        primeira->Prepara();
+        delete primeira;
+    }
+    const int mudados = static_cast<int>(estado.range(0));
     for (auto _ : estado) {
+        if (mudados > 0) {
+            estado.PauseTiming();
+            mudaPacientes(mudados);
+            estado.ResumeTiming();
+        }
         auto *janela = new vk::TfrmExames(programa);
         if (!janela->Prepara()) estado.SkipWithError("o navegador não abriu");
         delete janela;
     }
     programa.Encerra();
 }
-BENCHMARK(AbreNavegador)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AbreNavegador)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The index alone on a warm cache file, nothing changed.
+void AtualizaIndiceSemMudanca(benchmark::State &estado)
+{
+    AplicacaoBench();
+    const fs::path exames = Arvore() / "exames";
+    const fs::path cache = pastaBench() / "cache-indice.sqlite";
+    {
+        vk::IndiceExames primeiro;
+        primeiro.UsaCacheEmArquivo(cache, exames);
+        primeiro.CriaTabelasTemp();
+        primeiro.AtualizaExames(exames);
+    }
+    for (auto _ : estado) {
+        vk::IndiceExames indice;
+        indice.UsaCacheEmArquivo(cache, exames);
+        indice.CriaTabelasTemp();
+        indice.AtualizaExames(exames);
+        if (indice.PastasLidas() != 0) estado.SkipWithError("o índice releu pastas sem mudança");
+    }
+}
+BENCHMARK(AtualizaIndiceSemMudanca)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BuscaParteDoNome(benchmark::State &estado)
 {
@@ -105,5 +179,30 @@ void BuscaParteDoNome(benchmark::State &estado)
     }
 }
 BENCHMARK(BuscaParteDoNome)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The advanced search over 50 000 exams: words of the diagnosis, a doctor
+// and a date range, and a part of the name.
+void BuscaAvancada(benchmark::State &estado)
+{
+    AplicacaoBench();
+    vk::IndiceExames indice;
+    indice.CriaTabelasTemp();
+    indice.VarreExames(Arvore() / "exames");
+    vk::CriterioBusca criterio;
+    criterio.palavras = QStringLiteral("ceratocone");
+    criterio.medico = QStringLiteral("conceicao");
+    criterio.de = QDate(2012, 1, 1);
+    criterio.ate = QDate(2020, 12, 31);
+    vk::CriterioBusca nome;
+    nome.parteNome = QStringLiteral("paciente 1099");
+    for (auto _ : estado) {
+        const auto achados = indice.Busca(criterio);
+        const auto porNome = indice.Busca(nome);
+        if (achados.empty() || porNome.empty()) estado.SkipWithError("a busca não achou");
+        benchmark::DoNotOptimize(achados.size() + porNome.size());
+    }
+    estado.counters["consultas"] = benchmark::Counter(2.0 * static_cast<double>(estado.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BuscaAvancada)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -407,7 +407,6 @@ void TfrmExames::LocPacClick(bool pressionado)
     rgpPaciente_->button(0)->setChecked(true);
     modeloBusca_->define(indice_->PacientesIdxNome());
     if (modeloBusca_->rowCount() > 0) dbGridPacLoc_->selectRow(0);
-    pacEscolhido_ = false;
 }
 
 void TfrmExames::LocalizaClick()

@@ -1,23 +1,39 @@
 #include "IndiceExames.h"
 
+#include "Exame.h"
 #include "RegrasNavegador.h"
+#include "Windows1252.h"
 
 #include <QAtomicInt>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <chrono>
+#include <ctime>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vk {
 
@@ -27,16 +43,126 @@ namespace {
 
 QAtomicInt proximaConexao;
 
+// The cache's layout; a file of any other version is emptied, never read.
+constexpr int kVersaoCache = 3;
+
 // Names are kept whole (the tables used to cut them to 50 characters, which
-// left paths that do not exist). "idxNome" exists on both tables; SQLite
-// keeps index names per database, hence the table in each index's name.
+// left paths that do not exist). SQLite keeps index names per database,
+// hence the table in each index's name. Exams are looked up by patient and
+// walked by date, never by name alone.
 const char *const kTabelas[] = {
-    "CREATE TABLE PacTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, NomeMaiusculo TEXT NOT NULL)",
-    "CREATE UNIQUE INDEX PacTempor_idxNome ON PacTempor (Nome COLLATE BINARY)",
-    "CREATE TABLE ExamTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, CodPaciente INTEGER,"
-    " TipoExame TEXT, Data TEXT, Hora TEXT)",
-    "CREATE INDEX ExamTempor_idxNome ON ExamTempor (Nome COLLATE NOCASE)",
-    "CREATE INDEX ExamTempor_idxPaciente ON ExamTempor (CodPaciente, Codigo)",
+    "CREATE TABLE main.PacTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, NomeMaiusculo TEXT NOT NULL)",
+    "CREATE UNIQUE INDEX main.PacTempor_idxNome ON PacTempor (Nome COLLATE BINARY)",
+    "CREATE TABLE main.ExamTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, CodPaciente INTEGER,"
+    " TipoExame TEXT, Data TEXT, Hora TEXT, IdArquivo INTEGER)",
+    "CREATE INDEX main.ExamTempor_idxPaciente ON ExamTempor (CodPaciente, Codigo)",
+    "CREATE INDEX main.ExamTempor_idxData ON ExamTempor (Data, Hora)",
+};
+
+// The cache: what was read of each patient entry and exam file, with the
+// file-system facts that say whether it can still be trusted.
+const char *const kTabelasCache[] = {
+    "CREATE TABLE cache.Meta (Chave TEXT PRIMARY KEY, Valor TEXT)",
+    "CREATE TABLE cache.Pasta (Id INTEGER PRIMARY KEY, Bytes BLOB NOT NULL UNIQUE, Nome TEXT NOT NULL,"
+    " Dobrado TEXT NOT NULL, Diretorio INTEGER NOT NULL, Ino INTEGER, Tamanho INTEGER, Mtime INTEGER,"
+    " Ctime INTEGER, NumArquivos INTEGER NOT NULL DEFAULT 0, Confiavel INTEGER NOT NULL)",
+    "CREATE TABLE cache.Arquivo (Id INTEGER PRIMARY KEY, Pasta INTEGER NOT NULL, Bytes BLOB NOT NULL,"
+    " Nome TEXT NOT NULL, Ino INTEGER, Tamanho INTEGER, Mtime INTEGER, Ctime INTEGER, Data TEXT, Hora TEXT,"
+    " RG TEXT, Olho TEXT, Medico TEXT, MedicoDobrado TEXT, UNIQUE (Pasta, Bytes))",
+    "CREATE VIRTUAL TABLE cache.Texto USING fts5(Diagnostico, Observacoes,"
+    " tokenize = 'unicode61 remove_diacritics 2')",
+};
+
+// An SQLite failure; `codigo` tells a damaged file from other faults.
+struct ErroBanco : std::runtime_error {
+    int codigo;
+    ErroBanco(sqlite3 *db, int c)
+        : std::runtime_error(std::string("Erro no índice de exames: ") + sqlite3_errmsg(db)), codigo(c)
+    {
+    }
+};
+
+void executaSql(sqlite3 *db, const char *sql)
+{
+    char *mensagem = nullptr;
+    const int r = sqlite3_exec(db, sql, nullptr, nullptr, &mensagem);
+    sqlite3_free(mensagem);
+    if (r != SQLITE_OK) throw ErroBanco(db, r);
+}
+
+// One prepared statement of the raw connection (the scan's inner loops
+// would spend more in QSqlQuery's variants than in SQLite).
+class Comando {
+public:
+    Comando(sqlite3 *db, const char *sql) : db_(db)
+    {
+        const int r = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
+        if (r != SQLITE_OK) throw ErroBanco(db, r);
+    }
+    ~Comando() { sqlite3_finalize(s_); }
+    Comando(const Comando &) = delete;
+    Comando &operator=(const Comando &) = delete;
+
+    Comando &liga(int i, std::int64_t v) { return confere(sqlite3_bind_int64(s_, i, v)); }
+    Comando &liga(int i, const std::string &v)
+    {
+        return confere(sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    }
+    Comando &liga(int i, const QString &v) { return liga(i, v.toStdString()); }
+    Comando &ligaBlob(int i, const std::string &v)
+    {
+        return confere(sqlite3_bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+    }
+    // True while there is a row; the statement is reset at its end.
+    bool passo()
+    {
+        const int r = sqlite3_step(s_);
+        if (r == SQLITE_ROW) return true;
+        sqlite3_reset(s_);
+        if (r != SQLITE_DONE) throw ErroBanco(db_, r);
+        return false;
+    }
+    void executa()
+    {
+        while (passo()) {
+        }
+        sqlite3_clear_bindings(s_);
+    }
+    std::int64_t inteiro(int c) const { return sqlite3_column_int64(s_, c); }
+    std::string bytes(int c) const
+    {
+        const void *p = sqlite3_column_blob(s_, c);
+        return p ? std::string(static_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(s_, c))) : std::string();
+    }
+
+private:
+    Comando &confere(int r)
+    {
+        if (r != SQLITE_OK) throw ErroBanco(db_, r);
+        return *this;
+    }
+    sqlite3 *db_;
+    sqlite3_stmt *s_ = nullptr;
+};
+
+// A write transaction over the index and its cache, rolled back unless
+// committed (an exception half-way leaves the cache as it was).
+class Transacao {
+public:
+    explicit Transacao(sqlite3 *db) : db_(db) { executaSql(db, "BEGIN IMMEDIATE"); }
+    ~Transacao()
+    {
+        if (!feita_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void confirma()
+    {
+        executaSql(db_, "COMMIT");
+        feita_ = true;
+    }
+
+private:
+    sqlite3 *db_;
+    bool feita_ = false;
 };
 
 void executa(QSqlQuery &consulta)
@@ -45,55 +171,127 @@ void executa(QSqlQuery &consulta)
         throw std::runtime_error("Erro no índice de exames: " + consulta.lastError().text().toStdString());
 }
 
-void executa(const QSqlDatabase &banco, const QString &sql)
-{
-    QSqlQuery consulta(banco);
-    if (!consulta.exec(sql))
-        throw std::runtime_error("Erro no índice de exames: " + consulta.lastError().text().toStdString());
-}
-
 // The file name as UTF-8 text; nothing when its bytes are not UTF-8 (such a
 // name could not be turned back into the same path).
-std::optional<QString> nomeTexto(const fs::path &nome)
+std::optional<QString> nomeTexto(std::string_view bytes)
 {
-    const std::string bytes = nome.string();
     QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString texto = decodificador(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (decodificador.hasError()) return std::nullopt;
     return texto;
 }
 
-bool semExtensao(const std::string &nome) { return nome.find('.') == std::string::npos; }
-
-// The last-write time in local time with the two-second resolution the
-// index has always kept.
 // File times keep the two-second steps of the file systems the exams came from.
 QDateTime horaDoArquivo(std::int64_t segundos)
 {
     return QDateTime::fromSecsSinceEpoch(segundos - (segundos % 2 + 2) % 2);
 }
 
-// The ".tpx" files of a patient folder with their modification times, in
-// name order. One directory handle and one stat relative to it per file: a
-// large practice has tens of thousands of exams, and resolving each full
-// path again would cost more than the listing itself. Links are followed,
-// and only regular files count.
-std::optional<std::vector<std::pair<std::string, std::int64_t>>> examesDaPasta(const fs::path &pasta)
+std::int64_t nanos(const timespec &t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+std::int64_t agoraNanos()
 {
-    DIR *d = ::opendir(pasta.c_str());
-    if (d == nullptr) return std::nullopt;
-    std::vector<std::pair<std::string, std::int64_t>> exames;
-    const int fd = ::dirfd(d);
-    while (const dirent *e = ::readdir(d)) {
-        const std::string_view arquivo(e->d_name);
-        if (arquivo.size() <= 4 || arquivo[0] == '.' || !arquivo.ends_with(".tpx")) continue;
-        struct stat info {};
-        if (::fstatat(fd, e->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
-        exames.emplace_back(std::string(arquivo), static_cast<std::int64_t>(info.st_mtim.tv_sec));
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanos(t);
+}
+
+// What says that an entry is still the one that was read: a change of
+// content, a rename into its place or an entry added to a folder changes
+// at least one of these (the change time cannot be set back by anyone).
+struct Chave {
+    std::int64_t ino = 0, tamanho = 0, mtime = 0, ctime = 0;
+    bool operator==(const Chave &) const = default;
+};
+
+Chave chaveDe(const struct stat &info)
+{
+    return {static_cast<std::int64_t>(info.st_ino), static_cast<std::int64_t>(info.st_size), nanos(info.st_mtim),
+            nanos(info.st_ctim)};
+}
+
+// An exam's extension, matched regardless of case.
+bool ehExame(std::string_view nome)
+{
+    if (nome.size() <= 4 || nome[0] == '.') return false;
+    const std::string_view ext = nome.substr(nome.size() - 4);
+    return ext[0] == '.' && (ext[1] | 0x20) == 't' && (ext[2] | 0x20) == 'p' && (ext[3] | 0x20) == 'x';
+}
+
+// "dd/mm/yyyy" and "hh:nn:ss" with any separators (they stand for the
+// regional ones of the machine that wrote the exam).
+std::vector<int> numeros(const std::string &texto)
+{
+    std::vector<int> n;
+    int atual = -1;
+    for (const char c : texto) {
+        if (c >= '0' && c <= '9') {
+            if (atual > 99999) return {};
+            atual = (atual < 0 ? 0 : atual * 10) + (c - '0');
+        } else if (atual >= 0) {
+            n.push_back(atual);
+            atual = -1;
+        }
     }
-    ::closedir(d);
-    std::sort(exames.begin(), exames.end());
-    return exames;
+    if (atual >= 0) n.push_back(atual);
+    return n;
+}
+
+QDate dataDoCabecalho(const std::string &texto)
+{
+    const auto n = numeros(texto);
+    if (n.size() != 3 || n[2] < 1900) return {};
+    return QDate(n[2], n[1], n[0]);
+}
+
+QTime horaDoCabecalho(const std::string &texto)
+{
+    const auto n = numeros(texto);
+    if (n.size() != 3 && n.size() != 2) return {};
+    return QTime(n[0], n[1], n.size() == 3 ? n[2] : 0);
+}
+
+// The nine header lines of an exam, read from the start of the file only.
+struct Cabecalho {
+    bool lido = false;  // date and time valid
+    QDate data;
+    QTime hora;
+    std::array<std::string, kLinhasCabecalho> linhas{};
+};
+
+Cabecalho leCabecalho(int pastaFd, const char *nome)
+{
+    Cabecalho c;
+    const int fd = ::openat(pastaFd, nome, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return c;
+    struct stat info {};
+    char buffer[4096];
+    size_t lidos = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        while (lidos < sizeof buffer) {
+            const ssize_t n = ::read(fd, buffer + lidos, sizeof buffer - lidos);
+            if (n <= 0) break;
+            lidos += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    std::vector<std::string> brutas;
+    size_t inicio = 0;
+    while (brutas.size() < static_cast<size_t>(kLinhasCabecalho)) {
+        const void *fim = std::memchr(buffer + inicio, '\n', lidos - inicio);
+        if (!fim) return c;  // the header does not end within the first 4 KB
+        size_t f = static_cast<size_t>(static_cast<const char *>(fim) - buffer);
+        const size_t proximo = f + 1;
+        if (f > inicio && buffer[f - 1] == '\r') --f;
+        brutas.emplace_back(buffer + inicio, f - inicio);
+        inicio = proximo;
+    }
+    EmbaralhaLinhas(brutas);
+    for (size_t i = 0; i < brutas.size(); ++i) c.linhas[i] = DeWindows1252(brutas[i]);
+    c.data = dataDoCabecalho(c.linhas[kData]);
+    c.hora = horaDoCabecalho(c.linhas[kHora]);
+    c.lido = c.data.isValid() && c.hora.isValid();
+    return c;
 }
 
 RegistroPaciente paciente(const QSqlQuery &c) { return {c.value(0).toInt(), c.value(1).toString()}; }
@@ -102,6 +300,34 @@ RegistroExame exame(const QSqlQuery &c)
 {
     return {c.value(0).toInt(), c.value(1).toString(), c.value(2).toInt(), c.value(3).toString(),
             QDate::fromString(c.value(4).toString(), Qt::ISODate), QTime::fromString(c.value(5).toString(), Qt::ISODate)};
+}
+
+struct Descritor {
+    int fd = -1;
+    explicit Descritor(int f) : fd(f) {}
+    ~Descritor()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    Descritor(const Descritor &) = delete;
+    Descritor &operator=(const Descritor &) = delete;
+};
+
+// The names of a directory (from a descriptor the caller keeps open).
+std::optional<std::vector<std::string>> nomesDe(int fd)
+{
+    const int copia = ::dup(fd);
+    if (copia < 0) return std::nullopt;
+    DIR *d = ::fdopendir(copia);
+    if (!d) {
+        ::close(copia);
+        return std::nullopt;
+    }
+    ::rewinddir(d);
+    std::vector<std::string> nomes;
+    while (const dirent *e = ::readdir(d)) nomes.emplace_back(e->d_name);
+    ::closedir(d);
+    return nomes;
 }
 
 }  // namespace
@@ -113,6 +339,7 @@ IndiceExames::IndiceExames() : conexao_(QStringLiteral("vkindice-%1").arg(proxim
     banco.setDatabaseName(QStringLiteral(":memory:"));
     if (!banco.open())
         throw std::runtime_error("Não foi possível criar o índice de exames: " + banco.lastError().text().toStdString());
+    anexaCache({});
 }
 
 IndiceExames::~IndiceExames()
@@ -126,92 +353,504 @@ IndiceExames::~IndiceExames()
 
 QSqlDatabase IndiceExames::banco() const { return QSqlDatabase::database(conexao_, false); }
 
+namespace {
+sqlite3 *bruto(const QSqlDatabase &banco)
+{
+    const QVariant v = banco.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw std::runtime_error("Erro no índice de exames: o banco não é SQLite");
+    return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+void removeArquivosCache(const std::string &arquivo)
+{
+    std::error_code e;
+    for (const char *sufixo : {"", "-journal", "-wal", "-shm"}) fs::remove(arquivo + sufixo, e);
+}
+}  // namespace
+
+void IndiceExames::anexaCache(const std::string &arquivo)
+{
+    sqlite3 *db = bruto(banco());
+    sqlite3_exec(db, "DETACH DATABASE cache", nullptr, nullptr, nullptr);
+    Comando anexa(db, "ATTACH DATABASE ? AS cache");
+    anexa.liga(1, arquivo.empty() ? std::string(":memory:") : arquivo).executa();
+    sqlite3_busy_timeout(db, 10000);
+    arquivoCache_ = arquivo;
+}
+
+bool IndiceExames::validaCache(const std::string &pastaExames)
+{
+    sqlite3 *db = bruto(banco());
+    Comando versao(db, "PRAGMA cache.user_version");
+    const std::int64_t v = versao.passo() ? versao.inteiro(0) : -1;
+    versao.executa();
+    Comando tabelas(db, "SELECT COUNT(*) FROM cache.sqlite_master");
+    const std::int64_t n = tabelas.passo() ? tabelas.inteiro(0) : -1;
+    tabelas.executa();
+    if (v == 0 && n == 0) {
+        Transacao t(db);
+        for (const char *sql : kTabelasCache) executaSql(db, sql);
+        executaSql(db, ("PRAGMA cache.user_version = " + std::to_string(kVersaoCache)).c_str());
+        Comando(db, "INSERT INTO cache.Meta (Chave, Valor) VALUES ('pasta', ?)").liga(1, pastaExames).executa();
+        t.confirma();
+        return true;
+    }
+    if (v != kVersaoCache) return false;
+    // A damaged file fails when its tables are read (every refresh reads
+    // them whole), and is then made again: see AtualizaExames.
+    Comando pasta(db, "SELECT Valor FROM cache.Meta WHERE Chave = 'pasta'");
+    const std::string deQuem = pasta.passo() ? pasta.bytes(0) : std::string();
+    pasta.executa();
+    if (deQuem != pastaExames) {
+        Transacao t(db);
+        esvaziaCache();
+        Comando(db, "INSERT OR REPLACE INTO cache.Meta (Chave, Valor) VALUES ('pasta', ?)").liga(1, pastaExames).executa();
+        t.confirma();
+    }
+    return true;
+}
+
+void IndiceExames::esvaziaCache()
+{
+    sqlite3 *db = bruto(banco());
+    executaSql(db, "DELETE FROM cache.Texto");
+    executaSql(db, "DELETE FROM cache.Arquivo");
+    executaSql(db, "DELETE FROM cache.Pasta");
+}
+
+bool IndiceExames::UsaCacheEmArquivo(const fs::path &arquivo, const fs::path &pastaExames)
+{
+    const std::string pasta = pastaExames.lexically_normal().string();
+    std::error_code e;
+    fs::create_directories(arquivo.parent_path(), e);
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        try {
+            anexaCache(arquivo.string());
+            if (validaCache(pasta)) return true;
+        } catch (const ErroBanco &) {
+            // Damaged, locked beyond the wait, or not a database at all.
+        }
+        // Never trusted: the file is thrown away and made again.
+        anexaCache({});
+        removeArquivosCache(arquivo.string());
+    }
+    // The file cannot be used: the cache stays in memory.
+    anexaCache({});
+    validaCache(pasta);
+    return false;
+}
+
+fs::path IndiceExames::ArquivoCache(const fs::path &pastaExames)
+{
+    const QString dados = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QByteArray chave =
+        QCryptographicHash::hash(QByteArray::fromStdString(fs::absolute(pastaExames).lexically_normal().string()),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    return fs::path(dados.toStdString()) / "VK7315" / ("indice-" + chave.toStdString() + ".sqlite");
+}
+
 void IndiceExames::ApagaTabelasTemp()
 {
-    const QSqlDatabase b = banco();
-    executa(b, QStringLiteral("DROP TABLE IF EXISTS PacTempor"));
-    executa(b, QStringLiteral("DROP TABLE IF EXISTS ExamTempor"));
+    sqlite3 *db = bruto(banco());
+    executaSql(db, "DROP TABLE IF EXISTS main.PacTempor");
+    executaSql(db, "DROP TABLE IF EXISTS main.ExamTempor");
 }
 
 void IndiceExames::CriaTabelasTemp()
 {
     ApagaTabelasTemp();
-    const QSqlDatabase b = banco();
-    for (const char *sql : kTabelas) executa(b, QString::fromLatin1(sql));
+    sqlite3 *db = bruto(banco());
+    for (const char *sql : kTabelas) executaSql(db, sql);
     omitidos_.clear();
+    // A fresh index starts from a valid cache (the in-memory one is made here).
+    Comando tabelas(db, "SELECT COUNT(*) FROM cache.sqlite_master WHERE name = 'Pasta'");
+    const bool existe = tabelas.passo() && tabelas.inteiro(0) > 0;
+    tabelas.executa();
+    if (!existe) validaCache({});
 }
 
 void IndiceExames::VarreExames(const fs::path &pastaExames)
 {
-    omitidos_.clear();
-    QSqlDatabase b = banco();
-    executa(b, QStringLiteral("DELETE FROM PacTempor"));
-    executa(b, QStringLiteral("DELETE FROM ExamTempor"));
-
-    std::error_code erro;
-    fs::directory_iterator entradas(pastaExames, erro);
-    if (erro) return;  // a missing or unreadable folder: an empty index
-
-    // Names in byte order, so that codes do not depend on the file system.
-    std::vector<fs::path> pacientes;
-    for (; entradas != fs::directory_iterator(); entradas.increment(erro)) {
-        const std::string nome = entradas->path().filename().string();
-        if (nome.empty() || nome[0] == '.' || !semExtensao(nome)) continue;
-        pacientes.push_back(entradas->path().filename());
-        if (erro) break;
+    {
+        Transacao t(bruto(banco()));
+        esvaziaCache();
+        t.confirma();
     }
-    std::sort(pacientes.begin(), pacientes.end());
+    atualiza(pastaExames, {});
+}
 
-    b.transaction();
-    QSqlQuery inserePac(b), insereExame(b);
-    inserePac.prepare(QStringLiteral("INSERT INTO PacTempor (Codigo, Nome, NomeMaiusculo) VALUES (?, ?, ?)"));
-    insereExame.prepare(QStringLiteral(
-        "INSERT INTO ExamTempor (Codigo, Nome, CodPaciente, TipoExame, Data, Hora) VALUES (?, ?, ?, 'T', ?, ?)"));
-    int codPaciente = 0;
-    int codExame = 0;
-    for (const fs::path &nome : pacientes) {
-        const auto texto = nomeTexto(nome);
-        const QString mostrado = texto.value_or(QString::fromLocal8Bit(nome.string()));
+void IndiceExames::AtualizaExames(const fs::path &pastaExames, const Progresso &progresso)
+{
+    try {
+        atualiza(pastaExames, progresso);
+        return;
+    } catch (const ErroBanco &) {
+        if (arquivoCache_.empty()) throw;
+    }
+    // The cache file failed under the refresh: made again, read in full.
+    const std::string arquivo = arquivoCache_;
+    anexaCache({});
+    removeArquivosCache(arquivo);
+    UsaCacheEmArquivo(arquivo, pastaExames);
+    atualiza(pastaExames, progresso);
+}
+
+namespace {
+template <typename Mapa>
+bool pastaNova(const Mapa &pastas, const std::string &nome)
+{
+    return pastas.find(nome) == pastas.end();
+}
+}  // namespace
+
+void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progresso)
+{
+    const std::vector<EntradaOmitida> omitidosAntes = std::move(omitidos_);
+    omitidos_.clear();
+    pastasLidas_ = 0;
+    cabecalhosLidos_ = 0;
+    mudou_ = false;
+    sqlite3 *db = bruto(banco());
+    // An entry changed within two seconds of now (or after now: the clock
+    // went back) may change again with the same times: it is read, but not
+    // trusted at the next refresh.
+    const std::int64_t recente = agoraNanos() - 2'000'000'000LL;
+
+    Transacao transacao(db);
+    const Descritor raiz(::open(pastaExames.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (raiz.fd < 0) {
+        // A missing or unreachable folder: an empty index. The cache is kept
+        // for when the folder comes back.
+        executaSql(db, "DELETE FROM main.PacTempor");
+        executaSql(db, "DELETE FROM main.ExamTempor");
+        transacao.confirma();
+        mudou_ = true;
+        return;
+    }
+
+    struct Entrada {
+        std::string nome;
+        struct stat info {};
+        bool statOk = false;
+    };
+    std::vector<Entrada> entradas;
+    if (const auto nomes = nomesDe(raiz.fd)) {
+        entradas.reserve(nomes->size());
+        for (const std::string &nome : *nomes) {
+            // "*.": names without a dot; hidden names start with one.
+            if (nome.empty() || nome.find('.') != std::string::npos) continue;
+            Entrada e{nome, {}, false};
+            e.statOk = ::fstatat(raiz.fd, nome.c_str(), &e.info, 0) == 0;
+            entradas.push_back(std::move(e));
+        }
+    }
+    // Names in byte order, so that codes do not depend on the file system.
+    std::sort(entradas.begin(), entradas.end(), [](const Entrada &a, const Entrada &b) { return a.nome < b.nome; });
+
+    struct PastaCache {
+        std::int64_t id;
+        bool diretorio, confiavel;
+        Chave chave;
+        std::int64_t numArquivos;
+        bool vista = false;
+    };
+    std::unordered_map<std::string, PastaCache> pastas;
+    {
+        Comando c(db, "SELECT Id, Bytes, Diretorio, Ino, Tamanho, Mtime, Ctime, Confiavel, NumArquivos FROM cache.Pasta");
+        while (c.passo())
+            pastas.emplace(c.bytes(1), PastaCache{c.inteiro(0), c.inteiro(2) != 0, c.inteiro(7) != 0,
+                                                  {c.inteiro(3), c.inteiro(4), c.inteiro(5), c.inteiro(6)}, c.inteiro(8)});
+    }
+    struct ArquivoCache {
+        std::int64_t id;
+        std::string nome;
+        Chave chave;
+    };
+    std::unordered_map<std::int64_t, std::vector<ArquivoCache>> arquivos;
+    {
+        Comando c(db, "SELECT Id, Pasta, Bytes, Ino, Tamanho, Mtime, Ctime FROM cache.Arquivo");
+        while (c.passo())
+            arquivos[c.inteiro(1)].push_back({c.inteiro(0), c.bytes(2), {c.inteiro(3), c.inteiro(4), c.inteiro(5), c.inteiro(6)}});
+    }
+
+    Comando gravaPasta(db,
+                       "INSERT INTO cache.Pasta (Bytes, Nome, Dobrado, Diretorio, Ino, Tamanho, Mtime, Ctime, Confiavel)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0) ON CONFLICT (Bytes) DO UPDATE SET Diretorio = excluded.Diretorio,"
+                       " Ino = excluded.Ino, Tamanho = excluded.Tamanho, Mtime = excluded.Mtime, Ctime = excluded.Ctime,"
+                       " Confiavel = 0 RETURNING Id");
+    Comando confiaPasta(db, "UPDATE cache.Pasta SET Confiavel = ?, NumArquivos = ? WHERE Id = ?");
+    Comando apagaPasta(db, "DELETE FROM cache.Pasta WHERE Id = ?");
+    Comando apagaTextosDaPasta(db, "DELETE FROM cache.Texto WHERE rowid IN (SELECT Id FROM cache.Arquivo WHERE Pasta = ?)");
+    Comando apagaArquivosDaPasta(db, "DELETE FROM cache.Arquivo WHERE Pasta = ?");
+    Comando apagaArquivo(db, "DELETE FROM cache.Arquivo WHERE Id = ?");
+    Comando apagaTexto(db, "DELETE FROM cache.Texto WHERE rowid = ?");
+    Comando gravaArquivo(db,
+                         "INSERT INTO cache.Arquivo (Pasta, Bytes, Nome, Ino, Tamanho, Mtime, Ctime, Data, Hora, RG, Olho,"
+                         " Medico, MedicoDobrado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING Id");
+    Comando gravaTexto(db, "INSERT INTO cache.Texto (rowid, Diagnostico, Observacoes) VALUES (?, ?, ?)");
+    Comando dataAntiga(db, "SELECT Data || ' ' || Hora FROM cache.Arquivo WHERE Id = ?");
+
+    const auto esqueceArquivos = [&](std::int64_t id) {
+        apagaTextosDaPasta.liga(1, id).executa();
+        apagaArquivosDaPasta.liga(1, id).executa();
+    };
+    // Whether every exam file of a folder read before is still the same
+    // (and all of them are still in the cache).
+    const auto intactos = [&](const std::string &pasta, const PastaCache &p) {
+        const auto it = arquivos.find(p.id);
+        if (it == arquivos.end()) return p.numArquivos == 0;
+        if (static_cast<std::int64_t>(it->second.size()) != p.numArquivos) return false;
+        std::string caminho;
+        for (const ArquivoCache &a : it->second) {
+            caminho.assign(pasta).append(1, '/').append(a.nome);
+            struct stat info {};
+            if (::fstatat(raiz.fd, caminho.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode) || !(chaveDe(info) == a.chave))
+                return false;
+        }
+        return true;
+    };
+
+    // Folders to read again, counted first so that progress has a total.
+    std::vector<char> relidas(entradas.size(), 0);
+    int total = 0;
+    for (size_t i = 0; i < entradas.size(); ++i) {
+        const Entrada &e = entradas[i];
+        const auto it = pastas.find(e.nome);
+        const bool diretorio = e.statOk && S_ISDIR(e.info.st_mode);
+        const bool igual = it != pastas.end() && it->second.confiavel && e.statOk && it->second.diretorio == diretorio &&
+                           it->second.chave == chaveDe(e.info) && (!diretorio || intactos(e.nome, it->second));
+        if (it != pastas.end()) it->second.vista = true;
+        if (!igual) {
+            relidas[i] = 1;
+            ++total;
+        }
+    }
+
+    int feitas = 0;
+    for (size_t i = 0; i < entradas.size(); ++i) {
+        const Entrada &e = entradas[i];
+        const auto texto = nomeTexto(e.nome);
         if (!texto) {
-            omitidos_.push_back({mostrado, QStringLiteral("o nome da pasta não é um texto válido")});
+            omitidos_.push_back({QString::fromLocal8Bit(e.nome), QStringLiteral("o nome da pasta não é um texto válido")});
             continue;
         }
-        ++codPaciente;
-        inserePac.bindValue(0, codPaciente);
-        inserePac.bindValue(1, *texto);
-        inserePac.bindValue(2, MaiusculasAcentos(*texto));
-        if (!inserePac.exec()) {
-            // Cannot happen for names of one folder; kept as an honest report.
-            omitidos_.push_back({mostrado, inserePac.lastError().text()});
-            --codPaciente;
+        if (!relidas[i]) continue;
+        ++pastasLidas_;
+        if (progresso) progresso(++feitas, total);
+
+        const bool diretorio = e.statOk && S_ISDIR(e.info.st_mode);
+        const Chave chave = e.statOk ? chaveDe(e.info) : Chave{};
+        gravaPasta.ligaBlob(1, e.nome).liga(2, *texto).liga(3, DobraBusca(*texto)).liga(4, diretorio ? 1 : 0);
+        gravaPasta.liga(5, chave.ino).liga(6, chave.tamanho).liga(7, chave.mtime).liga(8, chave.ctime);
+        if (pastaNova(pastas, e.nome)) mudou_ = true;
+        if (!gravaPasta.passo()) throw std::runtime_error("Erro no índice de exames: pasta não gravada");
+        const std::int64_t id = gravaPasta.inteiro(0);
+        gravaPasta.executa();
+        bool confiavel = e.statOk && chave.mtime < recente;
+
+        if (!diretorio) {  // a plain entry: a patient without exams
+            esqueceArquivos(id);
+            confiaPasta.liga(1, confiavel ? 1 : 0).liga(2, 0).liga(3, id).executa();
+            continue;
+        }
+        const Descritor pastaFd(::openat(raiz.fd, e.nome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const auto nomes = pastaFd.fd >= 0 ? nomesDe(pastaFd.fd) : std::nullopt;
+        if (!nomes) {
+            omitidos_.push_back({*texto, QStringLiteral("a pasta não pôde ser lida; seus exames não foram listados")});
+            esqueceArquivos(id);
+            confiaPasta.liga(1, 0).liga(2, 0).liga(3, id).executa();
             continue;
         }
 
-        const fs::path pasta = pastaExames / nome;
-        std::error_code e;
-        if (!fs::is_directory(pasta, e)) continue;  // a plain entry: a patient without exams
-        const auto exames = examesDaPasta(pasta);
-        if (!exames) {
-            omitidos_.push_back({mostrado, QStringLiteral("a pasta não pôde ser lida; seus exames não foram listados")});
-            continue;
+        struct Achado {
+            std::string nome;
+            struct stat info;
+        };
+        std::vector<Achado> achados;
+        for (const std::string &nome : *nomes) {
+            if (!ehExame(nome)) continue;
+            struct stat info {};
+            if (::fstatat(pastaFd.fd, nome.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+            achados.push_back({nome, info});
         }
-        for (const auto &[arquivo, quando] : *exames) {
-            const auto nomeExame = nomeTexto(arquivo.substr(0, arquivo.size() - 4));
-            if (!nomeExame) {
-                omitidos_.push_back({mostrado + QLatin1Char('/') + QString::fromLocal8Bit(arquivo),
-                                     QStringLiteral("o nome do arquivo não é um texto válido")});
+        std::sort(achados.begin(), achados.end(), [](const Achado &a, const Achado &b) { return a.nome < b.nome; });
+
+        std::unordered_map<std::string, const ArquivoCache *> lidos;
+        if (const auto it = arquivos.find(id); it != arquivos.end())
+            for (const ArquivoCache &a : it->second) lidos.emplace(a.nome, &a);
+        std::unordered_set<std::int64_t> mantidos;
+        // One exam per name: "X.tpx" beside "X.TPX" would be one name for two
+        // files. The exact ".tpx" is listed, else the first in byte order.
+        std::unordered_map<std::string, size_t> escolhido;
+        for (size_t k = 0; k < achados.size(); ++k) {
+            const std::string base = achados[k].nome.substr(0, achados[k].nome.size() - 4);
+            const auto [pos, novo] = escolhido.emplace(base, k);
+            if (!novo && achados[k].nome.ends_with(".tpx")) pos->second = k;
+        }
+        for (size_t k = 0; k < achados.size(); ++k) {
+            const Achado &a = achados[k];
+            const std::string base = a.nome.substr(0, a.nome.size() - 4);
+            const QString mostrado = *texto + QLatin1Char('/') + QString::fromLocal8Bit(a.nome);
+            if (escolhido[base] != k) {
+                omitidos_.push_back({mostrado, QStringLiteral("há outro exame com este nome (%1), que foi listado")
+                                                   .arg(QString::fromLocal8Bit(achados[escolhido[base]].nome))});
+                confiavel = false;
                 continue;
             }
-            const QDateTime hora = horaDoArquivo(quando);
-            insereExame.bindValue(0, ++codExame);
-            insereExame.bindValue(1, *nomeExame);
-            insereExame.bindValue(2, codPaciente);
-            insereExame.bindValue(3, hora.date().toString(Qt::ISODate));
-            insereExame.bindValue(4, hora.time().toString(Qt::ISODate));
-            executa(insereExame);
+            const auto nomeExame = nomeTexto(base);
+            if (!nomeExame) {
+                omitidos_.push_back({mostrado, QStringLiteral("o nome do arquivo não é um texto válido")});
+                confiavel = false;
+                continue;
+            }
+            Chave chaveArquivo = chaveDe(a.info);
+            std::string antes;
+            if (const auto l = lidos.find(a.nome); l != lidos.end()) {
+                if (l->second->chave == chaveArquivo) {
+                    mantidos.insert(l->second->id);
+                    continue;
+                }
+                if (dataAntiga.liga(1, l->second->id).passo()) antes = dataAntiga.bytes(0);
+                dataAntiga.executa();
+                apagaTexto.liga(1, l->second->id).executa();
+                apagaArquivo.liga(1, l->second->id).executa();
+            }
+            // Read once per new or changed file: the exam's own date and time;
+            // the file's time only when the header cannot be read.
+            const Cabecalho cab = leCabecalho(pastaFd.fd, a.nome.c_str());
+            ++cabecalhosLidos_;
+            QDate data = cab.data;
+            QTime hora = cab.hora;
+            if (!cab.lido) {
+                const QDateTime quando = horaDoArquivo(a.info.st_mtim.tv_sec);
+                data = quando.date();
+                hora = quando.time();
+            }
+            // A file written just now may be written again within the same
+            // time step: it is read again at the next refresh.
+            if (chaveArquivo.mtime >= recente) chaveArquivo.ctime = -1;
+            if (antes != (data.toString(Qt::ISODate) + QLatin1Char(' ') + hora.toString(Qt::ISODate)).toStdString()) mudou_ = true;
+            gravaArquivo.liga(1, id).ligaBlob(2, a.nome).liga(3, *nomeExame);
+            gravaArquivo.liga(4, chaveArquivo.ino).liga(5, chaveArquivo.tamanho).liga(6, chaveArquivo.mtime).liga(7, chaveArquivo.ctime);
+            gravaArquivo.liga(8, data.toString(Qt::ISODate)).liga(9, hora.toString(Qt::ISODate));
+            const QString medico = QString::fromStdString(cab.linhas[kMedico]);
+            gravaArquivo.liga(10, QString::fromStdString(cab.linhas[kRG]).trimmed())
+                .liga(11, QString::fromStdString(cab.linhas[kOlho]).trimmed())
+                .liga(12, medico)
+                .liga(13, DobraBusca(medico));
+            if (!gravaArquivo.passo()) throw std::runtime_error("Erro no índice de exames: exame não gravado");
+            const std::int64_t idArquivo = gravaArquivo.inteiro(0);
+            gravaArquivo.executa();
+            mantidos.insert(idArquivo);
+            gravaTexto.liga(1, idArquivo).liga(2, cab.linhas[kDiagnostico]).liga(3, cab.linhas[kObservacoes]).executa();
         }
+        // Files gone from the folder.
+        if (const auto it = arquivos.find(id); it != arquivos.end())
+            for (const ArquivoCache &a : it->second)
+                if (!mantidos.contains(a.id)) {
+                    mudou_ = true;
+                    apagaTexto.liga(1, a.id).executa();
+                    apagaArquivo.liga(1, a.id).executa();
+                }
+        confiaPasta.liga(1, confiavel ? 1 : 0).liga(2, static_cast<std::int64_t>(mantidos.size())).liga(3, id).executa();
     }
-    b.commit();
+    // Patient entries gone from the exams folder.
+    for (const auto &[nome, p] : pastas)
+        if (!p.vista) {
+            mudou_ = true;
+            esqueceArquivos(p.id);
+            apagaPasta.liga(1, p.id).executa();
+        }
+    const auto mesmaOmissao = [](const EntradaOmitida &a, const EntradaOmitida &b) {
+        return a.Pasta == b.Pasta && a.Motivo == b.Motivo;
+    };
+    if (!std::equal(omitidos_.begin(), omitidos_.end(), omitidosAntes.begin(), omitidosAntes.end(), mesmaOmissao)) mudou_ = true;
+    derivaTabelas();
+    transacao.confirma();
+}
+
+void IndiceExames::derivaTabelas()
+{
+    sqlite3 *db = bruto(banco());
+    executaSql(db, "DELETE FROM main.PacTempor");
+    executaSql(db, "DELETE FROM main.ExamTempor");
+    // Codes in scan order: patients by name bytes, exams by patient and file name bytes.
+    executaSql(db, "INSERT INTO main.PacTempor (Codigo, Nome, NomeMaiusculo)"
+                   " SELECT row_number() OVER (ORDER BY Bytes), Nome, Dobrado FROM cache.Pasta ORDER BY Bytes");
+    executaSql(db, "INSERT INTO main.ExamTempor (Codigo, Nome, CodPaciente, TipoExame, Data, Hora, IdArquivo)"
+                   " SELECT row_number() OVER (ORDER BY p.Bytes, a.Bytes), a.Nome, p.Codigo, 'T', a.Data, a.Hora, a.Id"
+                   " FROM cache.Arquivo a JOIN (SELECT Id, Bytes, row_number() OVER (ORDER BY Bytes) AS Codigo"
+                   " FROM cache.Pasta) p ON p.Id = a.Pasta ORDER BY p.Bytes, a.Bytes");
+}
+
+std::vector<ResultadoBusca> IndiceExames::Busca(const CriterioBusca &criterio, int limite) const
+{
+    QString sql = QStringLiteral(
+        "SELECT e.CodPaciente, p.Nome, e.Codigo, e.Nome, a.Olho, e.Data, e.Hora, a.Medico FROM main.ExamTempor e"
+        " JOIN main.PacTempor p ON p.Codigo = e.CodPaciente JOIN cache.Arquivo a ON a.Id = e.IdArquivo WHERE 1");
+    QVariantList valores;
+    if (!criterio.parteNome.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND instr(p.NomeMaiusculo, ?) > 0");
+        valores << DobraBusca(criterio.parteNome.trimmed());
+    }
+    if (!criterio.rg.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND a.RG = ?");
+        valores << criterio.rg.trimmed();
+    }
+    if (!criterio.olho.isEmpty()) {
+        sql += QStringLiteral(" AND a.Olho = ?");
+        valores << criterio.olho;
+    }
+    if (criterio.de.isValid()) {
+        sql += QStringLiteral(" AND e.Data >= ?");
+        valores << criterio.de.toString(Qt::ISODate);
+    }
+    if (criterio.ate.isValid()) {
+        sql += QStringLiteral(" AND e.Data <= ?");
+        valores << criterio.ate.toString(Qt::ISODate);
+    }
+    if (!criterio.qualquer.trimmed().isEmpty()) {
+        const QString texto = criterio.qualquer.trimmed();
+        QStringList termos;
+        for (const QString &palavra : texto.split(QRegularExpression(QStringLiteral("[\\s\"]+")), Qt::SkipEmptyParts))
+            termos << QLatin1Char('"') + palavra + QStringLiteral("\"*");
+        sql += QStringLiteral(" AND (instr(p.NomeMaiusculo, ?) > 0 OR a.RG = ? OR instr(a.MedicoDobrado, ?) > 0");
+        valores << DobraBusca(texto) << texto << DobraBusca(texto);
+        if (!termos.isEmpty()) {
+            sql += QStringLiteral(" OR e.IdArquivo IN (SELECT rowid FROM cache.Texto WHERE Texto MATCH ?)");
+            valores << termos.join(QLatin1Char(' '));
+        }
+        sql += QLatin1Char(')');
+    }
+    if (!criterio.medico.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND instr(a.MedicoDobrado, ?) > 0");
+        valores << DobraBusca(criterio.medico.trimmed());
+    }
+    // Each word the operator typed becomes one quoted prefix term: the text
+    // is data of the query, never its syntax.
+    QStringList termos;
+    for (const QString &palavra : criterio.palavras.split(QRegularExpression(QStringLiteral("[\\s\"]+")), Qt::SkipEmptyParts))
+        termos << QLatin1Char('"') + palavra + QStringLiteral("\"*");
+    if (!termos.isEmpty()) {
+        sql += QStringLiteral(" AND e.IdArquivo IN (SELECT rowid FROM cache.Texto WHERE Texto MATCH ?)");
+        valores << termos.join(QLatin1Char(' '));
+    }
+    sql += QStringLiteral(" ORDER BY e.Data DESC, e.Hora DESC, e.Codigo ASC LIMIT ?");
+    valores << limite;
+    QSqlQuery c(banco());
+    c.setForwardOnly(true);
+    c.prepare(sql);
+    for (int i = 0; i < valores.size(); ++i) c.bindValue(i, valores[i]);
+    executa(c);
+    std::vector<ResultadoBusca> lista;
+    while (c.next())
+        lista.push_back({c.value(0).toInt(), c.value(1).toString(), c.value(2).toInt(), c.value(3).toString(),
+                         c.value(4).toString(), QDate::fromString(c.value(5).toString(), Qt::ISODate),
+                         QTime::fromString(c.value(6).toString(), Qt::ISODate), c.value(7).toString()});
+    return lista;
 }
 
 std::optional<RegistroPaciente> IndiceExames::Paciente(int codigo) const
@@ -258,9 +897,15 @@ std::vector<RegistroPaciente> IndiceExames::PacientesIdxNome() const
 
 int IndiceExames::PosicaoPrimeiroNome(const QString &texto) const
 {
+    // The first name that begins with the text, accents and case folded
+    // ("joao" finds "João"); without one, the nearest key.
+    const QString dobrado = DobraBusca(texto);
     QSqlQuery c(banco());
-    c.prepare(QStringLiteral("SELECT COUNT(*) FROM PacTempor WHERE Nome < ?"));
-    c.bindValue(0, texto);
+    c.prepare(QStringLiteral("SELECT COUNT(*) FROM PacTempor WHERE Nome < coalesce((SELECT Nome FROM PacTempor"
+                             " WHERE substr(NomeMaiusculo, 1, ?) = ? ORDER BY Nome COLLATE BINARY LIMIT 1), ?)"));
+    c.bindValue(0, static_cast<int>(dobrado.size()));
+    c.bindValue(1, dobrado);
+    c.bindValue(2, texto);
     executa(c);
     return c.next() ? c.value(0).toInt() : 0;
 }
@@ -271,7 +916,7 @@ std::vector<RegistroPaciente> IndiceExames::PacientesComParteDoNome(const QStrin
     c.setForwardOnly(true);
     // instr() and not LIKE: "%" and "_" typed by the operator are characters.
     c.prepare(QStringLiteral("SELECT Codigo, Nome FROM PacTempor WHERE instr(NomeMaiusculo, ?) > 0 ORDER BY Codigo"));
-    c.bindValue(0, MaiusculasAcentos(texto));
+    c.bindValue(0, DobraBusca(texto));
     executa(c);
     std::vector<RegistroPaciente> lista;
     while (c.next()) lista.push_back(paciente(c));
@@ -288,6 +933,9 @@ std::vector<RegistroExame> IndiceExames::ExamesDoPaciente(int codPaciente) const
     executa(c);
     std::vector<RegistroExame> lista;
     while (c.next()) lista.push_back(exame(c));
+    // The tree's order, so that the list and the tree show the same order.
+    std::stable_sort(lista.begin(), lista.end(),
+                     [](const RegistroExame &a, const RegistroExame &b) { return ComparaNomesArvore(a.Nome, b.Nome) < 0; });
     return lista;
 }
 

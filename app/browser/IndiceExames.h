@@ -1,14 +1,20 @@
 // The browser's index of patients and exams: two tables, PacTempor and
-// ExamTempor, rebuilt from the exams folder (one folder per patient, one
-// ".tpx" file per exam). Each index lives in its own in-memory SQLite
-// database, so two browsers (or two program instances) never share tables.
-// User text reaches SQL only as bound parameters.
+// ExamTempor, filled from the exams folder (one folder per patient, one
+// ".tpx" file per exam). The two tables live in the index's own in-memory
+// SQLite database, so two browsers (or two program instances) never share
+// them. What was read from the folder is kept in a cache database, in
+// memory or in a file of the user's data folder: a refresh reads again only
+// the patient folders and exam files that changed, and fills the two tables
+// exactly as a full rebuild would. The cache is never trusted beyond what it
+// can prove: a damaged file, another version or another exams folder makes
+// it start empty. User text reaches SQL only as bound parameters.
 #pragma once
 
 #include <QDate>
 #include <QString>
 #include <QTime>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -32,6 +38,29 @@ struct RegistroExame {
     QTime Hora;
 };
 
+// What the advanced search looks for; empty fields are not tested. Texts are
+// compared with accents and case folded.
+struct CriterioBusca {
+    QString parteNome;      // anywhere in the patient's name
+    QString rg;             // the header's RG, whole
+    QString olho;           // "Olho Direito" or "Olho Esquerdo"
+    QDate de, ate;          // exam date range, both ends included
+    QString medico;         // anywhere in the responsible doctor's name
+    QString palavras;       // words in the diagnosis and the notes (all of them)
+    QString qualquer;       // any of the above (the browser's search field)
+};
+
+struct ResultadoBusca {
+    int CodPaciente = 0;
+    QString Paciente;
+    int CodExame = 0;
+    QString Exame;
+    QString Olho;
+    QDate Data;
+    QTime Hora;
+    QString Medico;
+};
+
 // An entry of the exams folder that the scan left out (or read only in part),
 // and why, in Portuguese.
 struct EntradaOmitida {
@@ -48,9 +77,34 @@ public:
 
     // (Re)creates both tables empty, with their indexes.
     void CriaTabelasTemp();
-    // Fills the tables from the exams folder. A missing folder gives an
-    // empty index. Names are kept whole, so every indexed path exists.
+    // Fills the tables from the exams folder, reading every folder and exam
+    // again (the cache is emptied first). A missing folder gives an empty
+    // index. Names are kept whole, so every indexed path exists.
     void VarreExames(const std::filesystem::path &pastaExames);
+
+    // Keeps what is read in the cache file `arquivo` (created when missing;
+    // emptied when damaged, of another version or of another exams folder).
+    // False when the file cannot be used: the cache then stays in memory.
+    bool UsaCacheEmArquivo(const std::filesystem::path &arquivo, const std::filesystem::path &pastaExames);
+    // Fills the tables from the exams folder, reading only what changed since
+    // the cache was written; the result equals VarreExames'. `progresso`
+    // hears (done, total) while patient folders are read.
+    using Progresso = std::function<void(int feito, int total)>;
+    void AtualizaExames(const std::filesystem::path &pastaExames, const Progresso &progresso = {});
+    // How many patient folders and exam headers the last fill read again.
+    int PastasLidas() const { return pastasLidas_; }
+    int CabecalhosLidos() const { return cabecalhosLidos_; }
+    // Whether the last fill changed what the tables hold (a patient or exam
+    // added, gone, or with another date; another omission).
+    bool Mudou() const { return mudou_; }
+
+    // The cache file for an exams folder, in the user's data folder.
+    static std::filesystem::path ArquivoCache(const std::filesystem::path &pastaExames);
+
+    // The advanced search, newest exam first (at most `limite` rows). A
+    // `qualquer` text matches a part of the name, the RG, a part of the
+    // doctor's name or words of the diagnosis and notes.
+    std::vector<ResultadoBusca> Busca(const CriterioBusca &criterio, int limite = 1000) const;
     // Drops both tables.
     void ApagaTabelasTemp();
 
@@ -87,8 +141,17 @@ public:
 private:
     void percorreRecentes(const std::function<bool(int, const QString &)> &visita) const;
     QSqlDatabase banco() const;
+    void anexaCache(const std::string &arquivo);
+    bool validaCache(const std::string &pastaExames);
+    void esvaziaCache();
+    void atualiza(const std::filesystem::path &pastaExames, const Progresso &progresso);
+    void derivaTabelas();
     QString conexao_;
+    std::string arquivoCache_;  // empty: the cache is in memory
     std::vector<EntradaOmitida> omitidos_;
+    int pastasLidas_ = 0;
+    int cabecalhosLidos_ = 0;
+    bool mudou_ = true;
 };
 
 // Patients of the tree built by MontaArvore: the patients of the most recent

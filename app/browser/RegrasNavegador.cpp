@@ -1,5 +1,9 @@
 #include "RegrasNavegador.h"
 
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
 #include <system_error>
 
 namespace vk {
@@ -23,25 +27,51 @@ QString MaiusculasAcentos(const QString &texto)
     return saida;
 }
 
+QString DobraBusca(const QString &texto)
+{
+    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
+    QString saida;
+    saida.reserve(decomposto.size());
+    for (const QChar c : decomposto)
+        if (c.category() != QChar::Mark_NonSpacing) saida.append(c);
+    return saida.toUpper();
+}
+
 namespace {
 char16_t dobra(QChar c)
 {
     const char16_t u = c.unicode();
     return (u >= 'a' && u <= 'z') ? static_cast<char16_t>(u - 'a' + 'A') : u;
 }
+
+const QCollator &colacao()
+{
+    // One per thread: a collator is not to be shared between threads.
+    thread_local const QCollator c = [] {
+        QCollator nova(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        nova.setCaseSensitivity(Qt::CaseInsensitive);
+        nova.setNumericMode(false);
+        return nova;
+    }();
+    return c;
+}
 }  // namespace
 
 int ComparaNomesArvore(const QString &a, const QString &b)
 {
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = dobra(a[i]), y = dobra(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    const int r = colacao().compare(a, b);
+    if (r != 0) return r < 0 ? -1 : 1;
+    const int c = QString::compare(a, b, Qt::CaseSensitive);
+    return c == 0 ? 0 : (c < 0 ? -1 : 1);
 }
 
-bool MesmoNomeArvore(const QString &a, const QString &b) { return a.size() == b.size() && ComparaNomesArvore(a, b) == 0; }
+bool MesmoNomeArvore(const QString &a, const QString &b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (dobra(a[i]) != dobra(b[i])) return false;
+    return true;
+}
 
 fs::path CaminhoTexto(const QString &texto)
 {
@@ -51,7 +81,22 @@ fs::path CaminhoTexto(const QString &texto)
 
 fs::path CaminhoExame(const fs::path &pastaExames, const QString &paciente, const QString &nome, const QString &extensao)
 {
-    return pastaExames / CaminhoTexto(paciente) / CaminhoTexto(nome + extensao);
+    const fs::path pasta = pastaExames / CaminhoTexto(paciente);
+    const fs::path dado = pasta / CaminhoTexto(nome + extensao);
+    std::error_code erro;
+    if (extensao.size() != 4 || fs::exists(fs::symlink_status(dado, erro))) return dado;
+    // The other spellings of the extension, in character-code order (upper
+    // case first), as the index takes them.
+    const QString base = extensao.mid(1).toLower();
+    for (int mascara = 0; mascara < 8; ++mascara) {
+        QString variante = QStringLiteral(".");
+        for (int i = 0; i < 3; ++i)
+            variante += (mascara & (4 >> i)) ? base[i] : base[i].toUpper();
+        if (variante == extensao) continue;
+        const fs::path outro = pasta / CaminhoTexto(nome + variante);
+        if (fs::exists(fs::symlink_status(outro, erro))) return outro;
+    }
+    return dado;
 }
 
 std::optional<QString> ProblemaNomeExame(const QString &nome)
@@ -107,7 +152,7 @@ ValorBlocoPac LeBlocoPac(const std::optional<std::string> &texto)
     const QString valor = QString::fromStdString(texto.value_or("nada"));
     bool ok = false;
     const int n = valor.trimmed().toInt(&ok);
-    if (ok && n >= 0) return {n, {}};
+    if (ok) return {std::max(n, 0), {}};
     return {std::nullopt, QStringLiteral("'%1' não é um valor inteiro válido para BLOCPAC ([OPCOES] de VK7315.INI).")
                               .arg(valor)};
 }

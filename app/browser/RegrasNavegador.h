@@ -22,13 +22,21 @@ QString ExtensaoExame(const QString &tipo);
 // of Portuguese to their capitals; everything else as it is.
 QString MaiusculasAcentos(const QString &texto);
 
-// The patient tree's order: only ASCII a-z folded to upper case, then by
-// character code. Negative, zero or positive.
+// Folds a text for searching: accents dropped (by canonical decomposition)
+// and letters in upper case, so "joao" and "JOÃO" fold alike.
+QString DobraBusca(const QString &texto);
+
+// The tree's order of patients and exams (and the content list's): the
+// Portuguese collation ("João" before "José", "Álvaro" before "Bruno"),
+// and names the collation calls equal in character-code order, so two
+// different names never tie. Negative, zero or positive.
 int ComparaNomesArvore(const QString &a, const QString &b);
 // SelecionaPaciente's equality: equal after folding ASCII a-z only.
 bool MesmoNomeArvore(const QString &a, const QString &b);
 
-// The exam file of a patient's exam.
+// The exam file of a patient's exam. The extension matches regardless of
+// case: when no file has it as given, an existing file whose extension
+// differs only in case is taken (the first in character-code order).
 std::filesystem::path CaminhoExame(const std::filesystem::path &pastaExames, const QString &paciente,
                                    const QString &nome, const QString &extensao);
 std::filesystem::path CaminhoTexto(const QString &texto);
@@ -50,7 +58,9 @@ QString NotaParaArquivo(const QString &textoMemo);  // "\n" -> CR LF
 QString NotaDoArquivo(const QString &linha);        // CR LF, CR -> "\n"
 
 // [OPCOES] BLOCPAC as a whole number, or the conversion error the browser
-// reports (and then it does not open). A missing key reads as "nada".
+// reports (and then it does not open). A missing key reads as "nada". A
+// negative number fills the tree as 0 does (only the newest exam's patient),
+// which is what the tree's walk has always made of it.
 struct ValorBlocoPac {
     std::optional<int> valor;
     QString erro;

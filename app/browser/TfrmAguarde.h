@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+class QProgressBar;
+
 namespace vk {
 
 class TfrmAguarde : public QWidget {
@@ -10,6 +12,14 @@ class TfrmAguarde : public QWidget {
 public:
     explicit TfrmAguarde(QWidget *pai);
     void mostra();  // shown and painted at once, before a blocking call
+    // The bar of a long task (shown from the first call until hidden).
+    void progresso(int feito, int total);
+
+protected:
+    void hideEvent(QHideEvent *evento) override;
+
+private:
+    QProgressBar *barra_ = nullptr;
 };
 
 // Shows the waiting window for its lifetime.

@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
@@ -42,7 +44,8 @@ constexpr int kPapelCodigo = Qt::UserRole;       // TInfoNode.Codigo
 constexpr int kPapelTipo = Qt::UserRole + 1;     // TInfoNode.TipoExame
 constexpr int kPapelImagem = Qt::UserRole + 2;   // the list item's image index
 
-// The patient tree sorts by text with only ASCII a-z folded.
+// The patient tree sorts by the Portuguese collation; the index lists a
+// patient's exams in the same order.
 class NoArvore : public QTreeWidgetItem {
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
@@ -199,6 +202,16 @@ void TfrmExames::criaControles()
     tlbZorlit_->setFont(QFont(QStringLiteral("Small Fonts"), 7));
     pageScroller->setWidget(tlbZorlit_);
     barras->addWidget(pageScroller, 1);
+    // The search over every exam: part of the name, RG, doctor, or words of
+    // the diagnosis and notes; the patients found fill the search panel.
+    edtBuscaExames_ = new QLineEdit(this);
+    edtBuscaExames_->setObjectName(QStringLiteral("edtBuscaExames"));
+    edtBuscaExames_->setPlaceholderText(QStringLiteral("Buscar exames..."));
+    edtBuscaExames_->setToolTip(
+        QStringLiteral("Busca por parte do nome, RG, médico ou palavras do diagnóstico e das observações"));
+    edtBuscaExames_->setClearButtonEnabled(true);
+    edtBuscaExames_->setFixedWidth(200);
+    barras->addWidget(edtBuscaExames_);
     raiz->addLayout(barras);
 
     auto *divisor = new QSplitter(this);
@@ -291,6 +304,7 @@ void TfrmExames::criaControles()
         lswPrincipalChange();
     });
     connect(lswPrincipal_, &QListWidget::itemDoubleClicked, this, &TfrmExames::lswPrincipalDblClick);
+    connect(edtBuscaExames_, &QLineEdit::returnPressed, this, &TfrmExames::BuscaExamesClick);
 }
 
 QWidget *TfrmExames::criaPainelInfo()
@@ -427,6 +441,14 @@ QWidget *TfrmExames::criaPainelBusca()
         else modeloBusca_->define({});
     });
     connect(dbGridPacLoc_, &QTableView::clicked, this, [this](const QModelIndex &i) { GradeClick(i.row()); });
+    // The row shown selected is the patient chosen, however it was selected
+    // (a click, the keys, or "Localizar" positioning on it).
+    connect(dbGridPacLoc_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList linhas = dbGridPacLoc_->selectionModel()->selectedRows();
+        if (linhas.isEmpty()) pacEscolhido_ = false;
+        else GradeClick(linhas.first().row());
+    });
+    connect(modeloBusca_, &QAbstractItemModel::modelReset, this, [this] { pacEscolhido_ = false; });
     connect(dbGridPacLoc_, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
         GradeClick(i.row());
         VerPacienteClick();
@@ -487,7 +509,7 @@ bool TfrmExames::FormShow()
     pacEscolhido_ = false;
     try {
         indice_->CriaTabelasTemp();
-        indice_->VarreExames(pastaExames());
+        atualizaIndice();
     } catch (const std::exception &erro) {
         dialogos().mensagem(this, QString::fromStdString(erro.what()), QStringLiteral("Atenção"), Icone::Erro);
         return false;
@@ -515,6 +537,16 @@ bool TfrmExames::FormShow()
         tbEditarExame_->setEnabled(false);
     }
     trwExplorar_->setFocus();
+    preparado_ = true;
+    relogioFoco_.start();
+    if (!pacienteAoAbrir_.isEmpty()) {
+        if (indice_->PacientePorNome(pacienteAoAbrir_)) selecionaPacienteEExame(pacienteAoAbrir_, exameAoAbrir_);
+        else
+            dialogos().mensagem(this, QStringLiteral("O paciente \"%1\" não está mais na pasta de exames.").arg(pacienteAoAbrir_),
+                                QStringLiteral("Atenção"), Icone::Informacao);
+        pacienteAoAbrir_.clear();
+        exameAoAbrir_.clear();
+    }
     lblDirExames_->setText(QString::fromStdString(programa_.configuracao().Exames));
     // Entries the scan could not index are said, not silently dropped.
     if (!indice_->omitidos().empty()) {
@@ -524,6 +556,99 @@ bool TfrmExames::FormShow()
         dialogos().mensagem(this, texto, QStringLiteral("Atenção"), Icone::Informacao);
     }
     return true;
+}
+
+void TfrmExames::changeEvent(QEvent *evento)
+{
+    QDialog::changeEvent(evento);
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow()) atualizaAoVoltar();
+}
+
+// Back in the browser (another workstation may have saved meanwhile): the
+// index is brought up to date, which reads only what changed, and the tree
+// is rebuilt only when what it shows changed. Not while notes are being
+// typed, nor in the search panel or on the examples page.
+void TfrmExames::atualizaAoVoltar()
+{
+    if (!preparado_ || !modoPacientes_ || pnlFindPac_->isVisible()) return;
+    if (mmDiag_->document()->isModified() || mmObs_->document()->isModified()) return;
+    if (relogioFoco_.isValid() && relogioFoco_.elapsed() < 2000) return;
+    relogioFoco_.start();
+    try {
+        atualizaIndice();
+    } catch (const std::exception &) {
+        return;  // the index keeps what it had; the next opening says why
+    }
+    if (!indice_->Mudou()) return;
+    const QString paciente = pacAtual_;
+    const QListWidgetItem *item = itemSelecionado();
+    const QString exame = (pnlInfoExame_->isVisible() && item) ? item->text() : QString();
+    MontaArvore();
+    if (paciente.isEmpty() || !indice_->PacientePorNome(paciente)) {
+        if (QTreeWidgetItem *primeiro = trwExplorar_->topLevelItem(0)) {
+            ignoraMudanca_ = false;
+            trwExplorar_->setCurrentItem(primeiro);
+            trwExplorarChange(primeiro);
+        }
+        return;
+    }
+    selecionaPacienteEExame(paciente, exame);
+}
+
+void TfrmExames::selecionaPacienteEExame(const QString &paciente, const QString &exame)
+{
+    const auto registro = indice_->PacientePorNome(paciente);
+    if (!registro) return;
+    pacProcurado_ = paciente;
+    codPacAtual_ = registro->Codigo;
+    SelecionaPaciente();
+    if (exame.isEmpty()) return;
+    if (QTreeWidgetItem *no = trwExplorar_->currentItem())
+        for (int i = 0; i < no->childCount(); ++i)
+            if (no->child(i)->text(0) == exame) {
+                ignoraMudanca_ = false;
+                trwExplorar_->setCurrentItem(no->child(i));
+                break;
+            }
+}
+
+void TfrmExames::MostraAoAbrir(const QString &paciente, const QString &exame)
+{
+    pacienteAoAbrir_ = paciente;
+    exameAoAbrir_ = exame;
+}
+
+void TfrmExames::BuscaExamesClick()
+{
+    const QString texto = edtBuscaExames_->text().trimmed();
+    if (texto.isEmpty()) {
+        dialogos().mensagem(this, QStringLiteral("Campo de busca vazio"), QStringLiteral("Atenção"), Icone::Informacao);
+        return;
+    }
+    if (!modoPacientes_) pcExames_->setCurrentIndex(0);
+    CriterioBusca criterio;
+    criterio.qualquer = texto;
+    std::vector<RegistroPaciente> pacientes;
+    QSet<int> vistos;
+    for (const ResultadoBusca &r : indice_->Busca(criterio))
+        if (!vistos.contains(r.CodPaciente)) {
+            vistos.insert(r.CodPaciente);
+            pacientes.push_back({r.CodPaciente, r.Paciente});
+        }
+    if (pacientes.empty()) {
+        dialogos().mensagem(this, QStringLiteral("Nenhum exame encontrado para \"%1\".").arg(texto),
+                            QStringLiteral("Atenção"), Icone::Informacao);
+        return;
+    }
+    {
+        const QSignalBlocker bloqueio(tbLocPac_);
+        tbLocPac_->setChecked(true);
+    }
+    lswPrincipal_->setVisible(false);
+    pnlFindPac_->setVisible(true);
+    modeloBusca_->define(std::move(pacientes));
+    dbGridPacLoc_->selectRow(0);
+    dbGridPacLoc_->setFocus();
 }
 
 void TfrmExames::closeEvent(QCloseEvent *evento)
@@ -548,7 +673,32 @@ bool TfrmExames::eventFilter(QObject *objeto, QEvent *evento)
 void TfrmExames::RefazIndice()
 {
     indice_->CriaTabelasTemp();
-    indice_->VarreExames(pastaExames());
+    atualizaIndice();
+}
+
+void TfrmExames::atualizaIndice()
+{
+    const std::filesystem::path pasta = pastaExames();
+    if (pasta != pastaCache_) {
+        // Kept in the user's data folder, never in the exams folder (which
+        // other workstations may share).
+        indice_->UsaCacheEmArquivo(IndiceExames::ArquivoCache(pasta), pasta);
+        pastaCache_ = pasta;
+    }
+    // The waiting window's bar shows once reading takes over half a second.
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 ultimo = -1000;
+    bool mostrando = false;
+    indice_->AtualizaExames(pasta, [&](int feito, int total) {
+        const qint64 agora = relogio.elapsed();
+        if (agora < 500 || agora - ultimo < 50) return;
+        ultimo = agora;
+        if (!mostrando) aguarde_->mostra();
+        mostrando = true;
+        aguarde_->progresso(feito, total);
+    });
+    if (mostrando) aguarde_->hide();
 }
 
 void TfrmExames::habilitaBotoesArvore(bool habilita)
@@ -616,7 +766,11 @@ void TfrmExames::AdicionaExame(const QString &nome, int codigo, const QString &t
     if (selecionado)
         for (int i = 0; i < selecionado->childCount() && !no; ++i)
             if (selecionado->child(i)->text(0) == nome) no = selecionado->child(i);
-    if (!no && paiAtual_) {
+    if (no) {
+        // A node found is made visible.
+        selecionado->setExpanded(true);
+        trwExplorar_->scrollToItem(no);
+    } else if (paiAtual_) {
         const QSignalBlocker bloqueio(trwExplorar_);
         no = new NoArvore(paiAtual_, QStringList{nome});
     }
@@ -720,7 +874,12 @@ void TfrmExames::lswPrincipalDblClick(QListWidgetItem *item)
     if (modoPacientes_) {
         QTreeWidgetItem *no = trwExplorar_->currentItem();
         if (!no) return;
-        QTreeWidgetItem *alvo = no->parent() ? no->parent()->child(indice) : no->child(indice);
+        // The node of the exam pointed at, by its code: never by position.
+        QTreeWidgetItem *pai = no->parent() ? no->parent() : no;
+        const int codigo = item->data(kPapelCodigo).toInt();
+        QTreeWidgetItem *alvo = nullptr;
+        for (int i = 0; i < pai->childCount() && !alvo; ++i)
+            if (pai->child(i)->data(0, kPapelCodigo).toInt() == codigo) alvo = pai->child(i);
         // The operator asked for this exam: its node is selected and shown.
         ignoraMudanca_ = false;
         if (alvo) trwExplorar_->setCurrentItem(alvo);

@@ -8,6 +8,7 @@
 #include "ModulosMapa.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 #include <functional>
 #include <memory>
@@ -58,6 +59,10 @@ public:
     // The map toolbar from the module discovery.
     void MontaBarraMapas(const BarraMapas &barra);
 
+    // The patient and exam to be selected when the browser opens (an exam
+    // found by the advanced search).
+    void MostraAoAbrir(const QString &paciente, const QString &exame);
+
     // After the wizard saved: the index rebuilt and the patient selected.
     void ReconstroiIndice();
 
@@ -71,6 +76,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *evento) override;
+    void changeEvent(QEvent *evento) override;
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
@@ -79,6 +85,10 @@ private:
     // Index and tree (TfrmExames.cpp).
     bool FormShow();
     void RefazIndice();
+    void atualizaIndice();
+    void atualizaAoVoltar();
+    void BuscaExamesClick();
+    void selecionaPacienteEExame(const QString &paciente, const QString &exame);
     void MontaArvore();
     void ListaExamesPac();
     QTreeWidgetItem *AdicionaPaciente(const QString &nome, int codigo);
@@ -128,6 +138,7 @@ private:
 
     Programa &programa_;
     std::unique_ptr<IndiceExames> indice_;
+    std::filesystem::path pastaCache_;  // the exams folder the index's cache file is for
     int blocoPac_ = 0;
     int codPacAtual_ = 0;
     QString pacAtual_;
@@ -167,6 +178,10 @@ private:
     QTableView *dbGridPacLoc_ = nullptr;
     ModeloPacientes *modeloBusca_ = nullptr;
     QLabel *lblDirExames_ = nullptr;
+    QLineEdit *edtBuscaExames_ = nullptr;
+    bool preparado_ = false;
+    QString pacienteAoAbrir_, exameAoAbrir_;
+    QElapsedTimer relogioFoco_;  // since the index was last brought up to date
     QAbstractButton *bbtDirPadrao_ = nullptr;
     TfrmAguarde *aguarde_ = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include "Arquivos.h"
 #include "Dialogos.h"
+#include "IndiceExames.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -31,10 +33,16 @@ namespace {
 
 const QString kInformacao = QStringLiteral("Informação");
 
+// The fields of the search: the exam files keep the name, RG, eye, date,
+// time, doctor, diagnosis and notes; the others are listed, and say so.
 const QStringList kCamposBusca = {
-    "----- Dados do Paciente -----", "Nome do Paciente", "Sexo", "Data de Nascimento", "Estado Civil",
+    "----- Dados do Paciente -----", "Nome do Paciente", "RG", "Sexo", "Data de Nascimento", "Estado Civil",
     "Naturalidade", "Estado Naturalidade", "----- Dados Residenciais -----", "Rua", "Bairro", "Cidade",
-    "Estado", "----- Dados dos Exames -----", "Olho", "Data", "Hora", "Diagnóstico", "Observação"};
+    "Estado", "----- Dados dos Exames -----", "Olho", "Data", "Hora", "Médico Responsável", "Diagnóstico",
+    "Observação"};
+const QStringList kCamposBuscaveis = {"Nome do Paciente", "RG", "Olho", "Data", "Médico Responsável", "Diagnóstico",
+                                      "Observação"};
+const QStringList kFiltrosBusca = {"contém", "igual a", "a partir de", "até"};
 
 QLabel *cabecalho(const QString &texto, QWidget *pai)
 {
@@ -71,7 +79,6 @@ TfrmFerramentas::TfrmFerramentas(ContextoFerramentas contexto, QWidget *pai)
     PageControl1_->addTab(paginaDadosClinica(), QStringLiteral("Dados da Clínica"));
     PageControl1_->addTab(paginaBuscaAvancada(), QStringLiteral("Busca Avançada"));
     PageControl1_->addTab(paginaDiretorio(), QStringLiteral("Diretório padrão"));
-    PageControl1_->setTabVisible(3, false);  // laid out, not offered
 
     auto *Button1 = new QPushButton(QStringLiteral("Fechar"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -220,41 +227,224 @@ QWidget *TfrmFerramentas::paginaDadosClinica()
 QWidget *TfrmFerramentas::paginaBuscaAvancada()
 {
     auto *pagina = new QWidget;
-    // Never shown: its wide lists must not widen the other pages.
-    pagina->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    pagina->setObjectName(QStringLiteral("tsBuscaAvancada"));
     auto *l = new QVBoxLayout(pagina);
+    l->setSpacing(3);
     l->addWidget(cabecalho(QStringLiteral("Busca avançada é uma ferramenta que lhe ajudará a localizar qualquer exame "
                                           "de forma fácil e rápida."),
                            pagina));
-    auto *campo = new QComboBox(pagina);
-    campo->addItems(kCamposBusca);
-    auto *filtro = new QComboBox(pagina);
-    filtro->addItems(kCamposBusca);
-    auto *formulario = new QFormLayout;
-    formulario->addRow(QStringLiteral("Campo:"), campo);
-    formulario->addRow(QStringLiteral("Filtro:"), filtro);
-    formulario->addRow(QStringLiteral("Informação:"), new QLineEdit(pagina));
-    l->addLayout(formulario);
-    auto *criterios = new QTreeWidget(pagina);
-    criterios->setRootIsDecorated(false);
-    criterios->setHeaderLabels({"Campo", "Opção", "Informação"});
-    auto *botoes = new QVBoxLayout;
-    botoes->addWidget(new QPushButton(QStringLiteral("+"), pagina));
-    botoes->addWidget(new QPushButton(QStringLiteral("-"), pagina));
-    botoes->addStretch(1);
-    auto *lista = new QHBoxLayout;
-    lista->addWidget(criterios, 1);
-    lista->addLayout(botoes);
-    l->addLayout(lista, 1);
-    auto *localizar = new QPushButton(QStringLiteral("Localizar Agora"), pagina);
-    localizar->setEnabled(false);
-    l->addWidget(localizar, 0, Qt::AlignRight);
-    l->addWidget(new QLabel(QStringLiteral("Localizando exames..."), pagina));
-    auto *progresso = new QProgressBar(pagina);
-    progresso->setRange(0, 100);
-    progresso->setValue(0);
-    l->addWidget(progresso);
+    cbCampo_ = new QComboBox(pagina);
+    cbCampo_->setObjectName(QStringLiteral("cbCampo"));
+    cbCampo_->addItems(kCamposBusca);
+    cbCampo_->setCurrentText(QStringLiteral("Nome do Paciente"));
+    cbFiltro_ = new QComboBox(pagina);
+    cbFiltro_->setObjectName(QStringLiteral("cbFiltro"));
+    cbFiltro_->addItems(kFiltrosBusca);
+    edtInformacao_ = edicao("edtInformacao", pagina);
+    edtInformacao_->setToolTip(QStringLiteral("Datas como dd/mm/aaaa; olho como OD ou OS"));
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(new QLabel(QStringLiteral("Campo:"), pagina));
+    linha->addWidget(cbCampo_, 1);
+    linha->addWidget(new QLabel(QStringLiteral("Filtro:"), pagina));
+    linha->addWidget(cbFiltro_);
+    l->addLayout(linha);
+    auto *informacao = new QHBoxLayout;
+    informacao->addWidget(new QLabel(QStringLiteral("Informação:"), pagina));
+    informacao->addWidget(edtInformacao_, 1);
+    auto *mais = new QPushButton(QStringLiteral("+"), pagina);
+    mais->setObjectName(QStringLiteral("btnMais"));
+    mais->setToolTip(QStringLiteral("Incluir o critério"));
+    mais->setFixedWidth(28);
+    mais->setAutoDefault(false);
+    auto *menos = new QPushButton(QStringLiteral("-"), pagina);
+    menos->setObjectName(QStringLiteral("btnMenos"));
+    menos->setToolTip(QStringLiteral("Retirar o critério selecionado"));
+    menos->setFixedWidth(28);
+    menos->setAutoDefault(false);
+    informacao->addWidget(mais);
+    informacao->addWidget(menos);
+    l->addLayout(informacao);
+    lvCriterios_ = new QTreeWidget(pagina);
+    lvCriterios_->setObjectName(QStringLiteral("lvCriterios"));
+    lvCriterios_->setRootIsDecorated(false);
+    lvCriterios_->setHeaderLabels({"Campo", "Opção", "Informação"});
+    lvCriterios_->setMaximumHeight(64);
+    l->addWidget(lvCriterios_);
+    auto *acao = new QHBoxLayout;
+    lblLocalizando_ = new QLabel(QStringLiteral("Localizando exames..."), pagina);
+    lblLocalizando_->setObjectName(QStringLiteral("lblLocalizando"));
+    lblLocalizando_->setVisible(false);
+    pbLocalizando_ = new QProgressBar(pagina);
+    pbLocalizando_->setObjectName(QStringLiteral("pbLocalizando"));
+    pbLocalizando_->setRange(0, 100);
+    pbLocalizando_->setValue(0);
+    pbLocalizando_->setTextVisible(false);
+    pbLocalizando_->setFixedHeight(12);
+    pbLocalizando_->setVisible(false);
+    btnLocalizar_ = new QPushButton(QStringLiteral("Localizar Agora"), pagina);
+    btnLocalizar_->setObjectName(QStringLiteral("btnLocalizar"));
+    btnLocalizar_->setEnabled(false);
+    btnLocalizar_->setAutoDefault(false);
+    acao->addWidget(lblLocalizando_);
+    acao->addWidget(pbLocalizando_, 1);
+    acao->addWidget(btnLocalizar_, 0, Qt::AlignRight);
+    l->addLayout(acao);
+    lvResultados_ = new QTreeWidget(pagina);
+    lvResultados_->setObjectName(QStringLiteral("lvResultados"));
+    lvResultados_->setRootIsDecorated(false);
+    lvResultados_->setHeaderLabels({"Paciente", "Exame", "Olho", "Data", "Médico"});
+    lvResultados_->setToolTip(QStringLiteral("Duplo clique abre o exame no navegador"));
+    l->addWidget(lvResultados_, 1);
+
+    connect(mais, &QPushButton::clicked, this, &TfrmFerramentas::AdicionaCriterioClick);
+    connect(edtInformacao_, &QLineEdit::returnPressed, this, &TfrmFerramentas::AdicionaCriterioClick);
+    connect(menos, &QPushButton::clicked, this, &TfrmFerramentas::RemoveCriterioClick);
+    connect(btnLocalizar_, &QPushButton::clicked, this, &TfrmFerramentas::LocalizarAgoraClick);
+    connect(lvCriterios_, &QTreeWidget::itemChanged, this, [this] {
+        bool algum = false;
+        for (int i = 0; i < lvCriterios_->topLevelItemCount(); ++i)
+            algum = algum || lvCriterios_->topLevelItem(i)->checkState(0) == Qt::Checked;
+        btnLocalizar_->setEnabled(algum);
+    });
+    connect(lvResultados_, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *item) { ResultadoDblClick(lvResultados_->indexOfTopLevelItem(item)); });
     return pagina;
+}
+
+namespace {
+QDate dataDigitada(const QString &texto)
+{
+    for (const char *formato : {"dd/MM/yyyy", "d/M/yyyy", "dd/MM/yy", "yyyy-MM-dd"}) {
+        QDate d = QDate::fromString(texto.trimmed(), QString::fromLatin1(formato));
+        if (d.isValid() && d.year() < 1950) d = d.addYears(100);
+        if (d.isValid()) return d;
+    }
+    return {};
+}
+
+QString olhoDigitado(const QString &texto)
+{
+    const QString t = texto.trimmed().toUpper();
+    if (t == QStringLiteral("OD") || t.startsWith(QStringLiteral("OLHO D")) || t == QStringLiteral("DIREITO"))
+        return QStringLiteral("Olho Direito");
+    if (t == QStringLiteral("OS") || t == QStringLiteral("OE") || t.startsWith(QStringLiteral("OLHO E")) ||
+        t == QStringLiteral("ESQUERDO"))
+        return QStringLiteral("Olho Esquerdo");
+    return {};
+}
+}  // namespace
+
+void TfrmFerramentas::AdicionaCriterioClick()
+{
+    const QString campo = cbCampo_->currentText();
+    const QString filtro = cbFiltro_->currentText();
+    const QString informacao = edtInformacao_->text().trimmed();
+    QString problema;
+    if (!kCamposBuscaveis.contains(campo))
+        problema = campo.startsWith(QLatin1Char('-'))
+                       ? QStringLiteral("Escolha um campo, não um título de grupo.")
+                       : QStringLiteral("O campo \"%1\" não é guardado nos exames e não pode ser usado na busca.").arg(campo);
+    else if (informacao.isEmpty())
+        problema = QStringLiteral("Digite a informação a procurar.");
+    else if (campo == QStringLiteral("Data") && !dataDigitada(informacao).isValid())
+        problema = QStringLiteral("\"%1\" não é uma data válida (dd/mm/aaaa).").arg(informacao);
+    else if (campo == QStringLiteral("Olho") && olhoDigitado(informacao).isEmpty())
+        problema = QStringLiteral("Para o olho, digite OD ou OS.");
+    else if (campo != QStringLiteral("Data") && (filtro == QStringLiteral("a partir de") || filtro == QStringLiteral("até")))
+        problema = QStringLiteral("\"%1\" vale só para datas.").arg(filtro);
+    if (!problema.isEmpty()) {
+        dialogos().mensagem(this, problema, kInformacao, Icone::Informacao);
+        return;
+    }
+    auto *item = new QTreeWidgetItem(QStringList{campo, filtro, informacao});
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Checked);
+    lvCriterios_->addTopLevelItem(item);
+    btnLocalizar_->setEnabled(true);
+    edtInformacao_->clear();
+}
+
+void TfrmFerramentas::RemoveCriterioClick()
+{
+    QTreeWidgetItem *item = lvCriterios_->currentItem();
+    if (!item) {
+        dialogos().mensagem(this, QStringLiteral("Selecione na lista o critério a retirar."), kInformacao,
+                            Icone::Informacao);
+        return;
+    }
+    delete item;
+    bool algum = false;
+    for (int i = 0; i < lvCriterios_->topLevelItemCount(); ++i)
+        algum = algum || lvCriterios_->topLevelItem(i)->checkState(0) == Qt::Checked;
+    btnLocalizar_->setEnabled(algum);
+}
+
+void TfrmFerramentas::LocalizarAgoraClick()
+{
+    CriterioBusca criterio;
+    for (int i = 0; i < lvCriterios_->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *c = lvCriterios_->topLevelItem(i);
+        if (c->checkState(0) != Qt::Checked) continue;
+        const QString campo = c->text(0), filtro = c->text(1), info = c->text(2);
+        if (campo == QStringLiteral("Nome do Paciente")) criterio.parteNome = info;
+        else if (campo == QStringLiteral("RG")) criterio.rg = info;
+        else if (campo == QStringLiteral("Olho")) criterio.olho = olhoDigitado(info);
+        else if (campo == QStringLiteral("Médico Responsável")) criterio.medico = info;
+        else if (campo == QStringLiteral("Diagnóstico") || campo == QStringLiteral("Observação"))
+            criterio.palavras += QLatin1Char(' ') + info;
+        else if (campo == QStringLiteral("Data")) {
+            const QDate d = dataDigitada(info);
+            if (filtro != QStringLiteral("até")) criterio.de = d;
+            if (filtro != QStringLiteral("a partir de")) criterio.ate = d;
+        }
+    }
+    const std::string pasta = contexto_.exames ? *contexto_.exames : std::string();
+    if (pasta.empty() || !std::filesystem::is_directory(pasta)) {
+        dialogos().mensagem(this, QStringLiteral("A pasta de exames não foi encontrada: %1").arg(QString::fromStdString(pasta)),
+                            kInformacao, Icone::Erro);
+        return;
+    }
+    lvResultados_->clear();
+    lblLocalizando_->setVisible(true);
+    pbLocalizando_->setVisible(true);
+    pbLocalizando_->setValue(0);
+    repaint();
+    std::vector<ResultadoBusca> achados;
+    try {
+        // The index of the exams folder, brought up to date from its cache.
+        IndiceExames indice;
+        indice.UsaCacheEmArquivo(IndiceExames::ArquivoCache(pasta), pasta);
+        indice.CriaTabelasTemp();
+        indice.AtualizaExames(pasta, [this](int feito, int total) {
+            pbLocalizando_->setValue(total > 0 ? feito * 100 / total : 100);
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        achados = indice.Busca(criterio);
+    } catch (const std::exception &erro) {
+        lblLocalizando_->setVisible(false);
+        pbLocalizando_->setVisible(false);
+        dialogos().mensagem(this, QString::fromStdString(erro.what()), kInformacao, Icone::Erro);
+        return;
+    }
+    pbLocalizando_->setValue(100);
+    lblLocalizando_->setVisible(false);
+    pbLocalizando_->setVisible(false);
+    for (const ResultadoBusca &r : achados)
+        lvResultados_->addTopLevelItem(new QTreeWidgetItem(QStringList{
+            r.Paciente, r.Exame, r.Olho, r.Data.toString(QStringLiteral("dd/MM/yyyy")), r.Medico}));
+    if (achados.empty())
+        dialogos().mensagem(this, QStringLiteral("Nenhum exame encontrado."), kInformacao, Icone::Informacao);
+}
+
+void TfrmFerramentas::ResultadoDblClick(int linha)
+{
+    const QTreeWidgetItem *item = lvResultados_->topLevelItem(linha);
+    if (!item) return;
+    if (!contexto_.abreExame) {
+        dialogos().mensagem(this, QStringLiteral("O navegador não está disponível."), kInformacao, Icone::Informacao);
+        return;
+    }
+    contexto_.abreExame(this, item->text(0), item->text(1));
 }
 
 QWidget *TfrmFerramentas::paginaDiretorio()

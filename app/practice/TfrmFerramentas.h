@@ -9,11 +9,17 @@
 #include <QDialog>
 #include <QImage>
 
+#include <QString>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 class QCheckBox;
+class QComboBox;
+class QProgressBar;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -28,6 +34,8 @@ struct ContextoFerramentas {
     std::filesystem::path pastaDados;      // instrument data folder
     ArquivoIni *ini = nullptr;             // the program's settings file
     std::string *exames = nullptr;         // the exams folder in use
+    // Opens the browser on an exam found by the advanced search.
+    std::function<void(QWidget *pai, const QString &paciente, const QString &exame)> abreExame;
     LocalizadorPrograma localiza = localizadorPadrao();
     IniciadorPrograma inicia = iniciadorPadrao();
 };
@@ -42,6 +50,11 @@ public:
     void LogoClinicaDblClick();
     void BitBtn1Click();
     void ToolsDblClick(QListWidgetItem *item);
+    // "Busca Avançada": a criterion from the three fields, and the search.
+    void AdicionaCriterioClick();
+    void RemoveCriterioClick();
+    void LocalizarAgoraClick();
+    void ResultadoDblClick(int linha);
 
 protected:
     void showEvent(QShowEvent *evento) override;
@@ -73,6 +86,12 @@ private:
     QCheckBox *CheckBox1_ = nullptr, *CheckBox2_ = nullptr, *CheckBox3_ = nullptr;
     QLabel *LogoClinica_ = nullptr;
     QLineEdit *edtNovoDir_ = nullptr;
+    QComboBox *cbCampo_ = nullptr, *cbFiltro_ = nullptr;
+    QLineEdit *edtInformacao_ = nullptr;
+    QTreeWidget *lvCriterios_ = nullptr, *lvResultados_ = nullptr;
+    QPushButton *btnLocalizar_ = nullptr;
+    QLabel *lblLocalizando_ = nullptr;
+    QProgressBar *pbLocalizando_ = nullptr;
 };
 
 }  // namespace vk

@@ -23,7 +23,7 @@ std::filesystem::path PastaDadosInstrumento(const Programa &programa)
 // Each subsystem's window is bound here as it arrives: the exam browser
 // (criaNavegador, montaBarraMapas) with the new-exam wizard it opens, the
 // doctors registry, the calibration and the tools dialog.
-FormulariosPrincipal FormulariosDoPrograma()
+FormulariosPrincipal FormulariosDoPrograma(LeitorInfo leitor)
 {
     FormulariosPrincipal formularios;
     formularios.criaNavegador = [](QWidget *pai, Programa &programa) -> QDialog * {
@@ -52,12 +52,19 @@ FormulariosPrincipal FormulariosDoPrograma()
         auto *janela = new TfrmCalib(std::move(contexto), pai);
         janela->exec();
     };
-    formularios.abreFerramentas = [](QWidget *pai, Programa &programa) {
+    formularios.abreFerramentas = [leitor](QWidget *pai, Programa &programa) {
         ContextoFerramentas contexto;
         contexto.infoModulos = programa.infoModulos();
         contexto.pastaDados = PastaDadosInstrumento(programa);
         contexto.ini = programa.ini();
         contexto.exames = &programa.configuracao().Exames;
+        // An exam found by the advanced search opens in a browser of its own.
+        contexto.abreExame = [&programa, leitor](QWidget *janela, const QString &paciente, const QString &exame) {
+            auto *navegador = new TfrmExames(programa, janela);
+            if (leitor) navegador->MontaBarraMapas(ProcuraModulos(programa.configuracao().DirMapas, leitor));
+            navegador->MostraAoAbrir(paciente, exame);
+            navegador->exec();
+        };
         auto *janela = new TfrmFerramentas(std::move(contexto), pai);
         janela->exec();
     };

@@ -5,6 +5,8 @@
 
 namespace vk {
 
-FormulariosPrincipal FormulariosDoPrograma();
+// `leitor` reads the map modules' information for the toolbar of a browser
+// opened from the tools dialog's advanced search (none: no map buttons).
+FormulariosPrincipal FormulariosDoPrograma(LeitorInfo leitor = {});
 
 }  // namespace vk

@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     vk::instalaTeclaAjuda(aplicacao);
 
     vk::Programa programa(pasta.toStdString(), {regional, tela, barraTarefas});
-    vk::TfrmPrincipal principal(programa, vk::FormulariosDoPrograma(), vk::leitorInfoPadrao());
+    vk::TfrmPrincipal principal(programa, vk::FormulariosDoPrograma(vk::leitorInfoPadrao()), vk::leitorInfoPadrao());
     if (!principal.iniciado()) return 1;
     vk::EncerramentoPorSinal sinais([&principal] {
         principal.close();

@@ -197,4 +197,42 @@ TEST(IndiceOmitidos, NomeQueNaoEhTextoEhInformado)
     EXPECT_FALSE(indice.omitidos()[0].Motivo.isEmpty());
 }
 
+// Exams are ".tpx" files whatever the case of the extension; of two files
+// whose names differ only there, one is listed and the other said. A
+// patient's exams come in the tree's order.
+TEST(IndiceExtensao, TpxEmQualquerCaixaNaOrdemDaArvore)
+{
+    teste::PastaTemporaria pasta;
+    for (const char *nome : {"OD_1.tpx", "antigo.tpx", "B.TPX", "c.Tpx", "d.tpx", "d.TPX", "e.ort", "f.tpxx"})
+        arquivoEm(pasta.pasta / "Ana" / nome, 1);
+    IndiceExames indice;
+    indice.CriaTabelasTemp();
+    indice.VarreExames(pasta.pasta);
+    std::vector<QString> nomes;
+    for (const auto &e : indice.ExamesDoPaciente(indice.PacientePorNome(QStringLiteral("Ana"))->Codigo)) nomes.push_back(e.Nome);
+    EXPECT_EQ(nomes, (std::vector<QString>{"antigo", "B", "c", "d", "OD_1"}));
+    ASSERT_EQ(indice.omitidos().size(), 1u);
+    EXPECT_EQ(indice.omitidos()[0].Pasta, QStringLiteral("Ana/d.TPX"));
+    EXPECT_TRUE(indice.omitidos()[0].Motivo.contains(QStringLiteral("d.tpx")));
+}
+
+// Searches fold accents and case: "joao" finds "João".
+TEST(IndiceBusca, AcentosECaixaDobrados)
+{
+    teste::PastaTemporaria pasta;
+    for (const char *nome : {"João Conceição", "José Alves", "Maria Joana"}) arquivoEm(pasta.pasta / nome / "OD_1.tpx", 1);
+    IndiceExames indice;
+    indice.CriaTabelasTemp();
+    indice.VarreExames(pasta.pasta);
+    std::vector<QString> achados;
+    for (const auto &p : indice.PacientesComParteDoNome(QStringLiteral("conceicao"))) achados.push_back(p.Nome);
+    EXPECT_EQ(achados, std::vector<QString>{QStringLiteral("João Conceição")});
+    achados.clear();
+    for (const auto &p : indice.PacientesComParteDoNome(QStringLiteral("jo"))) achados.push_back(p.Nome);
+    EXPECT_EQ(achados.size(), 3u);
+    const auto lista = indice.PacientesIdxNome();
+    EXPECT_EQ(lista[static_cast<size_t>(indice.PosicaoPrimeiroNome(QStringLiteral("joao")))].Nome, QStringLiteral("João Conceição"));
+    EXPECT_EQ(lista[static_cast<size_t>(indice.PosicaoPrimeiroNome(QStringLiteral("jose")))].Nome, QStringLiteral("José Alves"));
+}
+
 }  // namespace

@@ -66,6 +66,8 @@ protected:
     {
         registro = pasta / "registro.txt";
         setenv("VK_TESTE_REGISTRO", registro.c_str(), 1);
+        // The index's cache file goes to the user's data folder: here, the test's own.
+        setenv("XDG_DATA_HOME", (pasta / "dados-usuario").c_str(), 1);
         fs::create_directories(modulos);
         fs::copy_file(kModulosTeste / "mapa_ok.so", modulos / "Axial.so");
         fs::copy_file(kModulosTeste / "mapa_ok.so", modulos / "Teste.so");
@@ -82,6 +84,7 @@ protected:
     {
         delete janela.data();
         unsetenv("VK_TESTE_REGISTRO");
+        unsetenv("XDG_DATA_HOME");
     }
 
     void grava(const std::string &paciente, const std::string &nome, const char *olho, int minutos)
@@ -175,11 +178,64 @@ TEST_F(NavegadorTest, SemBlocPacNaoAbreEDizPorque)
     EXPECT_TRUE(dialogos.ultimaMensagem()->texto.startsWith(QStringLiteral("'nada' não é um valor inteiro válido")));
 }
 
+// A negative BLOCPAC opens the browser, filling the tree as 0 does.
+TEST_F(NavegadorTest, BlocPacNegativoAbreComoZero)
+{
+    configura("BLOCPAC=-3\nCHAVEEXPORTACAO=27\n");
+    ASSERT_TRUE(abre());
+    EXPECT_EQ(arvore()->topLevelItemCount(), 1);
+}
+
+// Patients in the Portuguese order; a patient's exams in the same order in
+// the tree and in the list; a double click acts on the exam pointed at.
+TEST_F(NavegadorTest, ListaEArvoreNaMesmaOrdemEDuploCliqueCerto)
+{
+    grava("José Alves", "OD_1", kOlhoDireito, 1);
+    grava("João Alves", "OD_1", kOlhoDireito, 2);
+    grava("Álvaro Souza", "antigo", kOlhoDireito, 3);
+    escreve(exames / "Álvaro Souza" / "maiusculo.TPX", leArquivo(exames / "Álvaro Souza" / "OD_1.tpx"));
+    ASSERT_TRUE(abre());
+    QStringList raizes;
+    for (int i = 0; i < arvore()->topLevelItemCount(); ++i) raizes << arvore()->topLevelItem(i)->text(0);
+    EXPECT_EQ(raizes, (QStringList{"Álvaro Souza", "bruna D'Ávila", "Carla Vazia", "João Alves", "José Alves"}));
+
+    selecionaExame(QStringLiteral("Álvaro Souza"), 0);
+    QTreeWidgetItem *paciente = arvore()->currentItem()->parent();
+    QStringList filhos;
+    for (int i = 0; i < paciente->childCount(); ++i) filhos << paciente->child(i)->text(0);
+    EXPECT_EQ(filhos, (QStringList{"antigo", "maiusculo", "OD_1", "OS_2"}));
+    EXPECT_EQ(nomesLista(), filhos);
+    for (const QString &nome : {QStringLiteral("OD_1"), QStringLiteral("maiusculo"), QStringLiteral("antigo")}) {
+        QListWidgetItem *item = lista()->findItems(nome, Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr) << nome.toStdString();
+        const QPoint ponto = lista()->visualItemRect(item).center();
+        QTest::mouseClick(lista()->viewport(), Qt::LeftButton, {}, ponto);
+        QTest::mouseDClick(lista()->viewport(), Qt::LeftButton, {}, ponto);
+        EXPECT_EQ(arvore()->currentItem()->text(0), nome);
+        EXPECT_EQ(lista()->currentItem()->text(), nome);
+    }
+    // The ".TPX" exam opens like any other.
+    EXPECT_EQ(controle<QLabel>("lblOlhoExame")->text(), QString::fromUtf8(kOlhoDireito));
+}
+
+// The exams of a patient chosen again are found among its nodes and shown.
+TEST_F(NavegadorTest, NoAchadoFicaVisivel)
+{
+    ASSERT_TRUE(abre());
+    selecionaExame(QStringLiteral("Álvaro Souza"), 0);
+    QTreeWidgetItem *paciente = arvore()->currentItem()->parent();
+    paciente->setExpanded(false);
+    arvore()->setCurrentItem(paciente);
+    QTest::mouseClick(arvore()->viewport(), Qt::LeftButton, {}, arvore()->visualItemRect(paciente).center());
+    EXPECT_EQ(paciente->childCount(), 2);
+    EXPECT_TRUE(paciente->isExpanded());
+}
+
 TEST_F(NavegadorTest, SelecionaMostraCabecalhoNotasEMiniatura)
 {
     ASSERT_TRUE(abre());
     EXPECT_EQ(arvore()->topLevelItemCount(), 3);
-    EXPECT_EQ(arvore()->topLevelItem(0)->text(0), QStringLiteral("bruna D'Ávila"));  // ASCII folded; Á after z
+    EXPECT_EQ(arvore()->topLevelItem(0)->text(0), QStringLiteral("Álvaro Souza"));  // Portuguese order: Á with A
     controle<QCheckBox>("CheckBox1")->setChecked(true);
     selecionaExame(QStringLiteral("Álvaro Souza"), 1);
     EXPECT_TRUE(controle<QWidget>("pnlInfoExame")->isVisible());
@@ -291,6 +347,76 @@ TEST_F(NavegadorTest, BuscaComApostrofoEVerPaciente)
     clica("btnLocPac");
     EXPECT_EQ(grade->model()->rowCount(), 3);
     EXPECT_EQ(grade->currentIndex().data().toString(), QStringLiteral("Carla Vazia"));
+}
+
+// "Localizar" selects a row for real ("Ver paciente" then shows it), and
+// the search folds accents and case.
+TEST_F(NavegadorTest, LocalizarSelecionaEDobraAcentos)
+{
+    grava("João Conceição", "OD_1", kOlhoDireito, 1);
+    ASSERT_TRUE(abre());
+    struct Caso {
+        int modo;
+        const char *texto;
+    };
+    for (const Caso &c : {Caso{0, "joao"}, Caso{1, "conceicao"}, Caso{1, "JOÃO"}}) {
+        clica("tbLocPac");
+        controle<QRadioButton>(c.modo == 0 ? "rgpPaciente0" : "rgpPaciente1")->click();
+        controle<QLineEdit>("edtFind")->setText(QString::fromUtf8(c.texto));
+        clica("btnLocPac");
+        const int antes = static_cast<int>(dialogos.mensagens().size());
+        clica("btnLocTreeNode");
+        EXPECT_EQ(static_cast<int>(dialogos.mensagens().size()), antes) << c.texto << ": " << dialogos.mensagens().value(antes).toStdString();
+        EXPECT_FALSE(controle<QWidget>("pnlFindPac")->isVisible()) << c.texto;
+        ASSERT_NE(arvore()->currentItem(), nullptr);
+        EXPECT_EQ(arvore()->currentItem()->text(0), QStringLiteral("João Conceição")) << c.texto;
+    }
+    // Nothing found: nothing chosen, and "Ver paciente" says so.
+    clica("tbLocPac");
+    controle<QRadioButton>("rgpPaciente1")->click();
+    controle<QLineEdit>("edtFind")->setText(QStringLiteral("ninguém"));
+    clica("btnLocPac");
+    clica("btnLocTreeNode");
+    EXPECT_TRUE(dialogos.mensagens().last().startsWith(QStringLiteral("Por favor, selecione um paciente")));
+}
+
+// The browser's search field finds exams by any of their texts and puts
+// their patients in the search panel, from where "Ver paciente" opens them.
+TEST_F(NavegadorTest, CampoDeBuscaAchaPorDiagnosticoEAbre)
+{
+    ASSERT_TRUE(abre());
+    auto *busca = controle<QLineEdit>("edtBuscaExames");
+    busca->setText(QStringLiteral("diagnostico ANTIGO"));
+    QTest::keyClick(busca, Qt::Key_Return);
+    auto *grade = controle<QTableView>("dbGridPacLoc");
+    EXPECT_TRUE(controle<QWidget>("pnlFindPac")->isVisible());
+    ASSERT_EQ(grade->model()->rowCount(), 2);  // every exam has that diagnosis: both patients with exams
+    busca->setText(QStringLiteral("d'avila"));
+    QTest::keyClick(busca, Qt::Key_Return);
+    ASSERT_EQ(grade->model()->rowCount(), 1);
+    clica("btnLocTreeNode");
+    EXPECT_EQ(arvore()->currentItem()->text(0), QStringLiteral("bruna D'Ávila"));
+    busca->setText(QStringLiteral("ninguém"));
+    QTest::keyClick(busca, Qt::Key_Return);
+    EXPECT_EQ(dialogos.mensagens().last(), QStringLiteral("Nenhum exame encontrado para \"ninguém\"."));
+}
+
+// Back in the browser, it shows what another workstation saved meanwhile,
+// keeping the patient and exam on display.
+TEST_F(NavegadorTest, VoltarAoNavegadorMostraOQueOutraEstacaoGravou)
+{
+    ASSERT_TRUE(abre());
+    selecionaExame(QStringLiteral("Álvaro Souza"), 1);
+    grava("Zuleica Nova", "OD_1", kOlhoDireito, 50);
+    grava("Álvaro Souza", "OS_3", kOlhoEsquerdo, 40);
+    QTest::qWait(2100);
+    QApplication::setActiveWindow(janela.data());
+    QApplication::processEvents();
+    if (!janela->isActiveWindow()) GTEST_SKIP() << "sem gerenciador que ative a janela";
+    EXPECT_FALSE(arvore()->findItems(QStringLiteral("Zuleica Nova"), Qt::MatchExactly).isEmpty());
+    ASSERT_NE(arvore()->currentItem(), nullptr);
+    EXPECT_EQ(arvore()->currentItem()->text(0), QStringLiteral("OS_2"));
+    EXPECT_EQ(nomesLista(), (QStringList{"OD_1", "OS_2", "OS_3"}));
 }
 
 TEST_F(NavegadorTest, TrocaDePastaRefazOIndice)

@@ -16,12 +16,52 @@ namespace fs = std::filesystem;
 TEST(Regras, MaiusculasAcentosEOrdemDaArvore)
 {
     EXPECT_EQ(MaiusculasAcentos(QStringLiteral("joão d'ávila ç ñ 1")), QStringLiteral("JOÃO D'ÁVILA Ç ñ 1"));
-    EXPECT_LT(ComparaNomesArvore(QStringLiteral("ana"), QStringLiteral("Bruno")), 0);
-    EXPECT_EQ(ComparaNomesArvore(QStringLiteral("ana"), QStringLiteral("ANA")), 0);
-    EXPECT_NE(ComparaNomesArvore(QStringLiteral("ã"), QStringLiteral("Ã")), 0);  // only ASCII is folded
     EXPECT_TRUE(MesmoNomeArvore(QStringLiteral("Maria"), QStringLiteral("MARIA")));
+    EXPECT_FALSE(MesmoNomeArvore(QStringLiteral("João"), QStringLiteral("JOÃO")));  // only ASCII is folded
     EXPECT_EQ(ExtensaoExame(QStringLiteral("T")), kExtensaoTpx);
     EXPECT_EQ(ExtensaoExame(QStringLiteral("O")), kExtensaoOrt);
+}
+
+// The tree's order is the Portuguese one, and never calls two different
+// names equal (the list and the tree must agree on every pair).
+TEST(Regras, OrdemDaArvorePortuguesa)
+{
+    const std::pair<const char *, const char *> antesDepois[] = {
+        {"João", "José"},       {"Álvaro", "Bruno"}, {"ana", "Bruno"},  {"antigo", "OD_250808_143055"},
+        {"Érica", "Fábio"},     {"ANA", "ana"},      {"Ana", "Ána"},    {"OD_1", "OS_1"},
+        {"Conceição", "Costa"},
+    };
+    for (const auto &[a, b] : antesDepois) {
+        const QString x = QString::fromUtf8(a), y = QString::fromUtf8(b);
+        EXPECT_LT(ComparaNomesArvore(x, y), 0) << a << " < " << b;
+        EXPECT_GT(ComparaNomesArvore(y, x), 0) << b << " > " << a;
+    }
+    EXPECT_EQ(ComparaNomesArvore(QStringLiteral("Zé"), QStringLiteral("Zé")), 0);
+}
+
+TEST(Regras, DobraBuscaTiraAcentosECaixa)
+{
+    const std::pair<const char *, const char *> casos[] = {
+        {"joao", "JOAO"}, {"João", "JOAO"}, {"CONCEIÇÃO", "CONCEICAO"}, {"d'ávila", "D'AVILA"}, {"Ñandú 1", "NANDU 1"},
+    };
+    for (const auto &[texto, dobrado] : casos) EXPECT_EQ(DobraBusca(QString::fromUtf8(texto)), QString::fromUtf8(dobrado)) << texto;
+}
+
+// The exam's file is found whatever the case of its extension.
+TEST(Regras, CaminhoExameAceitaExtensaoEmQualquerCaixa)
+{
+    teste::PastaTemporaria pasta;
+    teste::escreve(pasta.pasta / "Ana" / "OD_1.TPX", "x");
+    teste::escreve(pasta.pasta / "Ana" / "OD_2.tpx", "x");
+    teste::escreve(pasta.pasta / "Ana" / "OD_3.Tpx", "x");
+    teste::escreve(pasta.pasta / "Ana" / "OD_3.tPx", "x");
+    const auto caminho = [&](const char *nome) {
+        return CaminhoExame(pasta.pasta, QStringLiteral("Ana"), QString::fromLatin1(nome), kExtensaoTpx).filename().string();
+    };
+    EXPECT_EQ(caminho("OD_1"), "OD_1.TPX");
+    EXPECT_EQ(caminho("OD_2"), "OD_2.tpx");
+    EXPECT_EQ(caminho("OD_3"), "OD_3.Tpx");  // the first in character-code order, as the index lists it
+    EXPECT_EQ(caminho("novo"), "novo.tpx");  // a file to be made
 }
 
 TEST(Regras, NomeNovoDoExame)
@@ -68,8 +108,11 @@ TEST(Regras, BlocoPacEhUmInteiroObrigatorio)
 {
     EXPECT_EQ(LeBlocoPac(std::string("50")).valor, 50);
     EXPECT_EQ(LeBlocoPac(std::string("0")).valor, 0);
+    // A negative number does not keep the browser from opening: it fills the tree as 0 does.
+    EXPECT_EQ(LeBlocoPac(std::string("-1")).valor, 0);
+    EXPECT_EQ(LeBlocoPac(std::string(" -20 ")).valor, 0);
     for (const auto &texto : {std::optional<std::string>{}, std::optional<std::string>{"5x"},
-                              std::optional<std::string>{""}, std::optional<std::string>{"-1"}}) {
+                              std::optional<std::string>{""}, std::optional<std::string>{"1.5"}}) {
         const auto r = LeBlocoPac(texto);
         EXPECT_FALSE(r.valor);
         EXPECT_TRUE(r.erro.contains(QStringLiteral("não é um valor inteiro válido")));

@@ -83,7 +83,7 @@ TEST_F(Ferramentas, ClosingUntouchedStillWritesAllSevenClinicKeysAndTheExamsFold
     EXPECT_EQ(mapas->topLevelItem(1)->text(3), "1.1");
     EXPECT_EQ(janela->findChild<QLineEdit *>("edtNovoDir")->text(), "/dados/exames");
     EXPECT_EQ(janela->findChild<QTabWidget *>("PageControl1")->currentIndex(), 0);
-    EXPECT_FALSE(janela->findChild<QTabWidget *>("PageControl1")->isTabVisible(3)) << "Busca Avançada stays hidden";
+    EXPECT_TRUE(janela->findChild<QTabWidget *>("PageControl1")->isTabVisible(3)) << "Busca Avançada is offered";
     janela->close();
     vk::ArquivoIni clinica(dados / "DadosClinica.ini");
     for (const char *chave : {"Nome", "Endereco", "CidadeEst", "Fone"})
