@@ -1,5 +1,7 @@
 // A map picture on the window that reports the pointer: moves (with no
-// button held too) and presses, in the picture's pixels.
+// button held too) and presses, in the picture's pixels. The picture fills
+// the widget, which the window enlarges on a large screen; positions are
+// given back in the picture's own pixels whatever its size on screen.
 #pragma once
 
 #include <QLabel>
@@ -10,6 +12,9 @@ class ImagemMapa : public QLabel {
     Q_OBJECT
 public:
     explicit ImagemMapa(QWidget *pai = nullptr);
+
+    // A point of the widget in the picture's pixels.
+    QPoint NaImagem(QPointF ponto) const;
 
 signals:
     void moveu(int x, int y);

@@ -35,7 +35,7 @@ QLabel *Rotulo(QWidget *pai, const QString &texto, const char *nome, bool negrit
 }  // namespace
 
 TfrmIndexes::TfrmIndexes(const ResultadoIndices &indices, QWidget *pai)
-    : QWidget(pai, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), indices_(indices)
+    : QWidget(pai), indices_(indices)
 {
     setObjectName(QStringLiteral("frmIndexes"));
     setAutoFillBackground(true);

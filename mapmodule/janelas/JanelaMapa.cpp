@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QResizeEvent>
 #include <QtDataVisualization/Q3DSurface>
 
 namespace vk::mapa {
@@ -57,7 +59,10 @@ TfrmMapa::TfrmMapa(Sessao &sessao, EntradaJanela entrada, QWidget *pai)
     setObjectName(QStringLiteral("frmMapa"));
     setWindowTitle(QStringLiteral("Módulo de Mapa"));
     setFont(fonteWindows(QStringLiteral("MS Sans Serif"), 8));
-    setFixedSize(800, 600);
+    // Designed for 800 x 600; it takes the screen when shown and the maps
+    // grow with it.
+    resize(800, 600);
+    if (s_.ModuloMapa == Modulo::Axial) setMinimumSize(623, 500);
     setModal(true);
     const bool axial = s_.ModuloMapa == Modulo::Axial;
     ajuda_ = std::make_unique<AjudaHtml>(QString::fromStdString((entrada_.pastaPrograma / "ajuda").string()));
@@ -79,6 +84,7 @@ TfrmMapa::TfrmMapa(Sessao &sessao, EntradaJanela entrada, QWidget *pai)
     connect(PageControl1_, &QTabWidget::currentChanged, this, [this](int i) { MudaPagina(Pagina(i)); });
     MontaBarra();
     MontaMenu();
+    for (int i = 0; i < PageControl1_->count(); ++i) GuardaDisposicao(PageControl1_->widget(i));
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -94,7 +100,7 @@ TfrmMapa::~TfrmMapa()
 
 void TfrmMapa::MontaCabecalho()
 {
-    auto *cabecalho = new QFrame(this);
+    auto *cabecalho = cabecalho_ = new QFrame(this);
     cabecalho->setGeometry(0, 0, 800, kAlturaCabecalho);
     cabecalho->setFrameShape(QFrame::StyledPanel);
     pnlBranco_ = new QFrame(cabecalho);
@@ -236,6 +242,7 @@ QWidget *TfrmMapa::MontaPagina3D()
     auto *lugar = new QFrame(pagina);
     lugar->setObjectName(QStringLiteral("Chart3D2"));
     lugar->setGeometry(139, 4, 508, 382);
+    (new QVBoxLayout(lugar))->setContentsMargins(0, 0, 0, 0);  // the chart fills it
     if (s_.ModuloMapa == Modulo::Axial) defineContextoAjuda(lugar, 3);
     return pagina;
 }
@@ -273,8 +280,9 @@ QWidget *TfrmMapa::MontaPaginaLimiar()
 QWidget *TfrmMapa::MontaPaginaTabular()
 {
     auto *pagina = new QWidget;
-    const auto lista = [&](const char *titulo, const char *nome, QColor cor, int x) {
-        auto *t = Rotulo(pagina, QString::fromUtf8(titulo), x, 4, 240, 24);
+    const auto lista = [&](const char *titulo, const char *nome, QColor cor, int x, QLabel *&rotulo) {
+        auto *t = rotulo = Rotulo(pagina, QString::fromUtf8(titulo), x, 4, 240, 24,
+                                  x < 100 ? "lblTituloMeridiano" : "lblTituloOposto");
         t->setFont(fonteWindows(QStringLiteral("Arial"), 15, true));
         Cor(t, cor);
         auto *l = new QTreeWidget(pagina);
@@ -288,8 +296,9 @@ QWidget *TfrmMapa::MontaPaginaTabular()
         l->setEnabled(false);
         return l;
     };
-    lsvNasal_ = lista("Nasal", "lsvNasal", Qt::red, 10);
-    lsvTemporal_ = lista("Temporal", "lsvTemporal", Qt::blue, 266);
+    // The titles follow the exam's eye (set on opening).
+    lsvNasal_ = lista("Nasal", "lsvNasal", Qt::red, 10, lblTituloMeridiano_);
+    lsvTemporal_ = lista("Temporal", "lsvTemporal", Qt::blue, 266, lblTituloOposto_);
     if (s_.ModuloMapa == Modulo::Axial) defineContextoAjuda(lsvNasal_, 8);
     ImgTab32_ = Rotulo(pagina, QString(), 560, 32, 148, 110, "ImgTab32");
     ImgTab32_->setScaledContents(true);
@@ -333,7 +342,7 @@ QWidget *TfrmMapa::MontaPaginaAbsoluta()
 
 void TfrmMapa::MontaBarra()
 {
-    auto *barra = new QFrame(this);
+    auto *barra = barra_ = new QFrame(this);
     barra->setGeometry(0, 600 - kAlturaBarra, 800, kAlturaBarra);
     barra->setFrameShape(QFrame::StyledPanel);
     SpeedButton1_ = Botao(barra, QStringLiteral("Imprimir"), "SpeedButton1", 4, 70);
@@ -363,6 +372,7 @@ void TfrmMapa::MontaBarra()
     connect(SpeedButton15_, &QPushButton::toggled, this, [this](bool baixo) {
         OcultaIndices();
         if (baixo && PageControl1_->currentIndex() != 0) PageControl1_->setCurrentIndex(0);
+        if (baixo) PreencheEscala();  // the scale in force, not empty boxes
         pnlPerAxial_->setVisible(baixo);
     });
     connect(SpeedButton14_, &QPushButton::clicked, this, [this] { AbreAjuda(); });
@@ -401,6 +411,76 @@ void TfrmMapa::MontaMenu()
     connect(MostrarCeratometrias1_, &QAction::triggered, this, [this] { AlternaCeratometria(true); });
     if (CeratometriaConvencional1_)
         connect(CeratometriaConvencional1_, &QAction::triggered, this, [this] { AlternaCeratometria(false); });
+}
+
+namespace {
+
+const char *const kGeometriaBase = "vkGeometriaBase";
+constexpr int kMargemSobMapa = 45;  // the indices strip and the notice under the map
+
+}  // namespace
+
+// Each page keeps its controls' design places; DispoePagina moves them
+// from there for the page's size.
+void TfrmMapa::GuardaDisposicao(QWidget *pagina)
+{
+    pagina->installEventFilter(this);
+    for (QWidget *w : pagina->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        w->setProperty(kGeometriaBase, w->geometry());
+}
+
+// The page's map (the largest control at the map's place) grows with the
+// page, keeping its proportions; the legend stays at its left, the column
+// at its right moves along and what lay under it moves down.
+void TfrmMapa::DispoePagina(QWidget *pagina)
+{
+    QWidget *mapa = nullptr;
+    QRect base;
+    for (QWidget *w : pagina->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QRect g = w->property(kGeometriaBase).toRect();
+        if (g.topLeft() == QPoint(139, 4) && (mapa == nullptr || g.width() * g.height() > base.width() * base.height())) {
+            mapa = w;
+            base = g;
+        }
+    }
+    if (mapa == nullptr) return;
+    const int direita = 800 - (base.x() + base.width());
+    const double fator = std::max(1.0, std::min(double(pagina->width() - base.x() - direita) / base.width(),
+                                                double(pagina->height() - base.y() - kMargemSobMapa) / base.height()));
+    const int largura = int(std::lround(base.width() * fator)), altura = int(std::lround(base.height() * fator));
+    const int dx = largura - base.width(), dy = altura - base.height();
+    for (QWidget *w : pagina->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QVariant v = w->property(kGeometriaBase);
+        if (!v.isValid()) continue;
+        QRect g = v.toRect();
+        if (w == mapa) g.setSize(QSize(largura, altura));
+        else if (g.x() >= base.x() + base.width() - 1) g.translate(dx, 0);
+        else if (g.y() >= base.y() + base.height() - 1) {
+            g.translate(0, dy);
+            if (g.x() == base.x()) g.setWidth(g.width() + dx);
+        }
+        w->setGeometry(g);
+    }
+    if (pagina == Image321_->parentWidget()) PosicionaIndices();
+}
+
+void TfrmMapa::resizeEvent(QResizeEvent *evento)
+{
+    QDialog::resizeEvent(evento);
+    const int w = width(), h = height();
+    cabecalho_->setGeometry(0, 0, w, kAlturaCabecalho);
+    pnlLateral_->move(w - 800 + 645, pnlLateral_->y());
+    PageControl1_->setGeometry(0, kAlturaCabecalho, w, h - kAlturaCabecalho - kAlturaBarra);
+    barra_->setGeometry(0, h - kAlturaBarra, w, kAlturaBarra);
+}
+
+bool TfrmMapa::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::Resize)
+        if (auto *pagina = qobject_cast<QWidget *>(objeto); pagina && pagina->parentWidget() &&
+                                                             PageControl1_->indexOf(pagina) >= 0)
+            DispoePagina(pagina);
+    return QDialog::eventFilter(objeto, evento);
 }
 
 }  // namespace vk::mapa

@@ -66,11 +66,15 @@ public:
     bool Grafico3DCarregado() const { return grafico_ != nullptr; }
     const Marcacoes &Marcas() const { return marcas_; }
     QMenu *MenuOpcoes() const { return menu_; }
+    // The help topic F1 opens: the page on display's.
+    int ContextoAjudaDaPagina() const;
 
 protected:
     void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
+    void resizeEvent(QResizeEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void MontaCabecalho();
@@ -82,6 +86,8 @@ private:
     QWidget *MontaPaginaAbsoluta();
     void MontaBarra();
     void MontaMenu();
+    void GuardaDisposicao(QWidget *pagina);
+    void DispoePagina(QWidget *pagina);
     QWidget *MontaPainelSonda(QWidget *pai, const char *prefixo, int x, int y);
 
     void Abre();
@@ -95,8 +101,11 @@ private:
     void Sonda(int x, int y, bool absoluto);
     void MostraLeitura(const LeituraSonda &l, bool absoluto, bool fixada);
     void TrocaMeridiano(int posicao);
+    EstadoBotoes AplicaRegrasDaPagina(Pagina pagina);
+    void PreencheEscala();
     void OcultaIndices();
     void AlternaIndices();
+    void PosicionaIndices();
     void Imprime(bool visualizar);
     void SalvaPdf();
     void SalvaPdf(const DadosRelatorio &dados, QWidget *pai);
@@ -118,8 +127,10 @@ private:
     std::array<QImage, 4> visiveis_;
     QImage tabelaRelatorio_;
     std::string lblMenorThre_, lblMaiorThre_;
+    std::array<std::string, 4> escalaMostrada_;  // the scale boxes as last filled
 
     // Controls (object names as the design names them).
+    QFrame *cabecalho_ = nullptr, *barra_ = nullptr;
     QFrame *pnlBranco_ = nullptr, *pnlLateral_ = nullptr;
     QLabel *Image3_ = nullptr, *Label3_ = nullptr, *lblTipoVK_ = nullptr, *Image325_ = nullptr;
     QLabel *lblNome_, *lblD_, *lblOlho_, *lblData_, *lblHora_, *lblRG_;
@@ -137,6 +148,7 @@ private:
     QLabel *lblAng_ = nullptr, *ImgTab32_ = nullptr, *lblLimiar_ = nullptr;
     QLabel *lblMenorThreW_ = nullptr, *lblMaiorThreW_ = nullptr;
     QTreeWidget *lsvNasal_ = nullptr, *lsvTemporal_ = nullptr;
+    QLabel *lblTituloMeridiano_ = nullptr, *lblTituloOposto_ = nullptr;
     QWidget *Chart3D2_ = nullptr;
     QTimer *Timer1_ = nullptr;
     QPushButton *SpeedButton1_, *SpeedButton10_, *SpeedButton12_, *SpeedButton15_, *btnIndexes_ = nullptr,

@@ -7,10 +7,12 @@
 #include "Dialogos.h"
 #include "ImagemMapa.h"
 #include "JanelaIndices.h"
+#include "PastaRelatorios.h"
 #include "PreviaRelatorio.h"
 #include "Legendas.h"
 #include "Limiar.h"
 #include "Mapas.h"
+#include "FormatoNumero.h"
 #include "Tabelas.h"
 #include "Tabular.h"
 
@@ -18,18 +20,24 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtDataVisualization/Q3DSurface>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vk::mapa {
@@ -43,6 +51,13 @@ constexpr int kIndiceCor = 0, kIndiceLimiar = 1, kIndiceNumerico = 2, kIndiceAbs
 
 void TfrmMapa::showEvent(QShowEvent *evento)
 {
+    if (!aberta_) {
+        // Maximised; without a window manager to honour the state the
+        // window takes the screen's work area itself.
+        if (const QScreen *tela = parentWidget() ? parentWidget()->screen() : screen())
+            setGeometry(tela->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
     QDialog::showEvent(evento);
     if (!aberta_) {
         aberta_ = true;
@@ -87,6 +102,9 @@ void TfrmMapa::Abre()
     Label3_->move(Image3_->x() + 22, 6);
     lblTipoVK_->move(pnlBranco_->width() - lblTipoVK_->width() - 6, lblTipoVK_->y());
     if (const char *rotulo = RotuloTipoVK(s_.Tipo)) lblTipoVK_->setText(QString::fromUtf8(rotulo));
+    const TitulosTabular titulos = TitulosDoOlho(s_);
+    lblTituloMeridiano_->setText(QString::fromUtf8(titulos.meridiano));
+    lblTituloOposto_->setText(QString::fromUtf8(titulos.oposto));
 
     const auto falha = CalculaSessao(s_);
     if (falha) lblMeridianos_->setText(Q(*falha));
@@ -100,9 +118,10 @@ void TfrmMapa::Abre()
     (void)GravaNiveis(entrada_.pastaPrograma / kArquivoNiveis, s_.Escala);
     grafico_ = std::make_unique<Grafico3D>();
     grafico_->Carrega(s_);
+    grafico_->PermiteGirar();
     QWidget *lugar = PageControl1_->widget(1)->findChild<QWidget *>(QStringLiteral("Chart3D2"));
     Chart3D2_ = QWidget::createWindowContainer(grafico_->Janela(), lugar);
-    Chart3D2_->setGeometry(0, 0, lugar->width(), lugar->height());
+    lugar->layout()->addWidget(Chart3D2_);
     Chart3D2_->setFocusPolicy(Qt::NoFocus);
 
     MostraCeratometria();
@@ -111,7 +130,10 @@ void TfrmMapa::Abre()
     MostraCentrais();
     TrackBar1_->setValue(90);
     TrocaMeridiano(90);
-    MudaPagina(Pagina(PageControl1_->currentIndex()));
+    // The buttons of the page on display, without the colour page's overlay
+    // refresh: the first drawing (large centre cross, threshold map without
+    // keratometry zones) stays until the operator changes something.
+    AplicaRegrasDaPagina(Pagina(PageControl1_->currentIndex()));
 }
 
 void TfrmMapa::MostraCeratometria()
@@ -209,6 +231,11 @@ void TfrmMapa::MudaPagina(Pagina pagina)
         PageControl1_->setCurrentIndex(int(pagina));  // comes back here
         return;
     }
+    if (AplicaRegrasDaPagina(pagina).RedesenhaSobreposicoes) RedesenhaSobreposicoes();
+}
+
+EstadoBotoes TfrmMapa::AplicaRegrasDaPagina(Pagina pagina)
+{
     const EstadoBotoes e = RegrasDaPagina(pagina, s_.ModuloMapa, temPupila_);
     SpeedButton12_->setEnabled(e.Opcoes);
     SpeedButton15_->setEnabled(e.Escala);
@@ -221,7 +248,7 @@ void TfrmMapa::MudaPagina(Pagina pagina)
         if (pagina != Pagina::Cor) OcultaIndices();
         btnIndexes_->setEnabled(e.MostrarIndices);
     }
-    if (e.RedesenhaSobreposicoes) RedesenhaSobreposicoes();
+    return e;
 }
 
 void TfrmMapa::MostraLeitura(const LeituraSonda &l, bool absoluto, bool fixada)
@@ -323,23 +350,39 @@ void TfrmMapa::AtualizaLimiar()
     lblMaiorThreW_->setText(Q(lblMaiorThre_));
 }
 
+void TfrmMapa::PreencheEscala()
+{
+    const std::string *t[] = {&s_.Escala.edtEscAxialMax, &s_.Escala.edtEscAxialMin, &s_.Escala.edtEscAxialCen,
+                              &s_.Escala.edtEscAxialInc};
+    for (int i = 0; i < 4; ++i) {
+        edtEsc_[i]->setText(Q(*t[i]));
+        escalaMostrada_[i] = *t[i];
+    }
+    CheckBox1_->setChecked(s_.Escala.EscPersonalizada);
+    for (auto *e : edtEsc_) e->setEnabled(s_.Escala.EscPersonalizada);
+}
+
 void TfrmMapa::AplicaEscala()
 {
-    SpeedButton15_->setChecked(false);
-    pnlPerAxial_->hide();
     const std::string edits[4] = {edtEsc_[0]->text().toStdString(), edtEsc_[1]->text().toStdString(),
                                   edtEsc_[2]->text().toStdString(), edtEsc_[3]->text().toStdString()};
-    if (!AplicaEscalaPersonalizada(s_, edits, CheckBox1_->isChecked())) return;
+    // A step of 0 gives a scale of one level: every value in two colours.
+    if (CheckBox1_->isChecked() && LeNumeroInicial(edits[3]) == 0) {
+        dialogos().mensagem(this, QStringLiteral("O incremento da escala deve ser diferente de zero."),
+                            QStringLiteral("Atenção"), Icone::Atencao);
+        edtEsc_[3]->setFocus();
+        return;
+    }
+    SpeedButton15_->setChecked(false);
+    pnlPerAxial_->hide();
+    // The boxes as they were filled: nothing to redraw.
+    const bool intocadas = CheckBox1_->isChecked() == s_.Escala.EscPersonalizada &&
+                           std::equal(std::begin(edits), std::end(edits), escalaMostrada_.begin());
+    if (intocadas || !AplicaEscalaPersonalizada(s_, edits, CheckBox1_->isChecked())) return;
     (void)GravaNiveis(entrada_.pastaPrograma / kArquivoNiveis, s_.Escala);
     if (grafico_) grafico_->RecarregaNiveis(s_);
-    const int limiar = s_.Limiar.Position;
     DesenhaPaginas();
-    (void)limiar;
-    for (int i = 0; i < 4; ++i) {
-        const std::string *t[] = {&s_.Escala.edtEscAxialMax, &s_.Escala.edtEscAxialMin, &s_.Escala.edtEscAxialCen,
-                                  &s_.Escala.edtEscAxialInc};
-        edtEsc_[i]->setText(Q(*t[i]));
-    }
+    PreencheEscala();
     TrocaMeridiano(TrackBar1_->value());
     AtualizaTabela();
 }
@@ -354,15 +397,22 @@ void TfrmMapa::OcultaIndices()
 void TfrmMapa::AlternaIndices()
 {
     if (btnIndexes_->text() == QStringLiteral("Mostrar Índices")) {
-        if (!indices_) indices_ = new TfrmIndexes(s_.Indices, this);
-        const QPoint canto = Image321_->mapToGlobal(QPoint(0, Image321_->height()));
-        indices_->setGeometry(canto.x(), canto.y(), 493, 34);
+        // A child of the colour page right under the map: it moves with the
+        // window and never covers the legend.
+        if (!indices_) indices_ = new TfrmIndexes(s_.Indices, Image321_->parentWidget());
+        PosicionaIndices();
         indices_->show();
+        indices_->raise();
         indices_->Atualiza();
         btnIndexes_->setText(QStringLiteral("Ocultar Índices"));
     } else {
         OcultaIndices();
     }
+}
+
+void TfrmMapa::PosicionaIndices()
+{
+    if (indices_) indices_->setGeometry(Image321_->x(), Image321_->geometry().bottom() + 1, Image321_->width(), 34);
 }
 
 void TfrmMapa::AlternaCeratometria(bool simulada)
@@ -449,11 +499,22 @@ void TfrmMapa::Imprime(bool visualizar)
         DesenhaRelatorio(pintor, dados);
     };
     if (!visualizar) {
+        // Qt's print dialog without any printer offers only a file in the
+        // program's folder, and says nothing of why.
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            if (dialogos().mensagem(this,
+                                    QStringLiteral("Nenhuma impressora está instalada neste computador.\n"
+                                                   "Deseja salvar o relatório em PDF?"),
+                                    QStringLiteral("Imprimir"), Icone::Pergunta, Botoes::SimNao) == Resposta::Sim)
+                SalvaPdf(dados, this);
+            return;
+        }
         dialogos().imprime(this, impressora, desenha);
         return;
     }
     // The module's own preview, with "Salvar PDF" writing the page previewed.
     PreviaRelatorio previa(&impressora, this);
+    previa.setWindowTitle(TituloRelatorio(s_));
     connect(&previa, &PreviaRelatorio::salvarPdf, &previa, [this, &dados, &previa] { SalvaPdf(dados, &previa); });
     connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&desenha](QPrinter *p) { desenha(*p); });
     previa.exec();
@@ -466,23 +527,35 @@ void TfrmMapa::SalvaPdf()
 
 void TfrmMapa::SalvaPdf(const DadosRelatorio &dados, QWidget *pai)
 {
-    const auto arquivo = dialogos().salvaArquivo(pai, QStringLiteral("Salvar PDF"), QStringLiteral("Relatorio.pdf"),
+    const std::filesystem::path configuracao = entrada_.pastaPrograma / kArquivoConfiguracaoPdf;
+    const QString pasta = PastaDosPdfs(configuracao);
+    const auto arquivo = dialogos().salvaArquivo(pai, QStringLiteral("Salvar PDF"),
+                                                 QDir(pasta).filePath(NomePdfRelatorio(dados)),
                                                  {QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf")});
     if (!arquivo) return;
-    if (auto falha = GravaRelatorio(std::filesystem::path(arquivo->toStdString()), dados))
+    if (auto falha = GravaRelatorio(std::filesystem::path(arquivo->toStdString()), dados)) {
         dialogos().mensagem(pai, QStringLiteral("Não foi possível salvar o PDF.\n") + Q(*falha),
                             QStringLiteral("Atenção"), Icone::Erro);
+        return;
+    }
+    // The folder chosen is proposed the next time.
+    LembraPastaDosPdfs(configuracao, QFileInfo(*arquivo).absolutePath());
+}
+
+int TfrmMapa::ContextoAjudaDaPagina() const
+{
+    if (s_.ModuloMapa != Modulo::Axial) return 9;
+    // The focus is mostly on a button or the page tabs, which say nothing of
+    // the topic on display: the page's own control decides.
+    static constexpr int contextos[kPaginas] = {1, 3, 6, 8, 7, 4};
+    const int pagina = PageControl1_->currentIndex();
+    return pagina >= 0 && pagina < kPaginas ? contextos[pagina] : 1;
 }
 
 void TfrmMapa::AbreAjuda()
 {
-    QWidget *foco = focusWidget() ? focusWidget() : PageControl1_->currentWidget();
-    int contexto = 0;
-    for (QWidget *w = foco; w && contexto == 0; w = w->parentWidget()) contexto = contextoAjuda(w);
-    if (contexto == 0) contexto = contextoAjuda(PageControl1_);
     const QString arquivo = s_.ModuloMapa == Modulo::Axial ? kAjudaAxial : kAjudaTangencial;
-    if (contexto != 0) ajuda_->abreContexto(this, arquivo, contexto);
-    else ajuda_->abreConteudo(this, arquivo);
+    ajuda_->abreContexto(this, arquivo, ContextoAjudaDaPagina());
 }
 
 void TfrmMapa::keyPressEvent(QKeyEvent *evento)

@@ -7,6 +7,7 @@
 #include <QtDataVisualization/QValue3DAxis>
 #include <QtDataVisualization/Q3DTheme>
 #include <QtDataVisualization/Q3DCamera>
+#include <QtDataVisualization/Q3DInputHandler>
 
 #include <algorithm>
 
@@ -27,6 +28,20 @@ std::array<FaixaCor, kClassesPadrao> FaixasDoGrafico(const Sessao &sessao, doubl
     return faixas;
 }
 
+namespace {
+
+constexpr Q3DCamera::CameraPreset kVistaFixa = Q3DCamera::CameraPresetIsometricRightHigh;
+
+void PoeVistaFixa(Q3DSurface &grafico)
+{
+    Q3DCamera *camera = grafico.scene()->activeCamera();
+    camera->setCameraPreset(kVistaFixa);
+    camera->setZoomLevel(100.0f);
+    camera->setTarget(QVector3D(0, 0, 0));
+}
+
+}  // namespace
+
 Grafico3D::Grafico3D()
 {
     grafico_ = new Q3DSurface();
@@ -40,7 +55,7 @@ Grafico3D::Grafico3D()
     // The operator may not change the chart.
     grafico_->setSelectionMode(QAbstract3DGraph::SelectionNone);
     grafico_->setActiveInputHandler(nullptr);
-    grafico_->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRightHigh);
+    PoeVistaFixa(*grafico_);
     grafico_->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
     serie_ = new QSurface3DSeries(new QSurfaceDataProxy());
     serie_->setDrawMode(QSurface3DSeries::DrawSurface);
@@ -84,9 +99,24 @@ void Grafico3D::RecarregaNiveis(const Sessao &sessao)
     serie_->setBaseGradient(gradiente);
 }
 
+void Grafico3D::PermiteGirar()
+{
+    // The graph owns the handler it is given.
+    grafico_->setActiveInputHandler(new Q3DInputHandler(grafico_));
+}
+
 QImage Grafico3D::Imagem(int largura, int altura)
 {
+    Q3DCamera *camera = grafico_->scene()->activeCamera();
+    const float x = camera->xRotation(), y = camera->yRotation(), zoom = camera->zoomLevel();
+    const QVector3D alvo = camera->target();
+    PoeVistaFixa(*grafico_);
     QImage imagem = grafico_->renderToImage(0, QSize(largura, altura));
+    // The operator's view back on screen.
+    camera->setXRotation(x);
+    camera->setYRotation(y);
+    camera->setZoomLevel(zoom);
+    camera->setTarget(alvo);
     if (imagem.isNull()) {
         imagem = QImage(largura, altura, QImage::Format_ARGB32);
         imagem.fill(Qt::black);

@@ -28,8 +28,13 @@ public:
     void Carrega(const Sessao &sessao);
     // The bands only, after a scale change (RecarregaNiveis3D).
     void RecarregaNiveis(const Sessao &sessao);
-    // The chart drawn into a 640 x 480 picture.
+    // The chart drawn into a 640 x 480 picture, always from the fixed view
+    // of the report, however the operator has turned it on screen.
     QImage Imagem(int largura = 640, int altura = 480);
+
+    // On screen the mouse turns (right button drag) and zooms (wheel) the
+    // chart; without this the chart keeps its fixed view.
+    void PermiteGirar();
 
     // The window the map page embeds; owned by this object until a widget
     // container takes it.

@@ -21,6 +21,7 @@
 #include <QPdfWriter>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vk::mapa {
@@ -61,6 +62,23 @@ void Rotulo(QPainter &p, int x, int y, const QString &texto, Fonte f, QColor cor
     p.setPen(cor);
     const int dx = naBanda ? kBandaX : 0, dy = naBanda ? kBandaY : 0;
     TextoEm(p, x + dx, y + dy, texto);
+}
+
+// A caption ending a few pixels left of its value at `xValor`: in regular
+// type, so that the value (bold) reads first and the two never touch.
+void Legenda(QPainter &p, int xValor, int y, const QString &texto, int pontos, bool naBanda = true)
+{
+    QFont fonte = FonteMapa(QStringLiteral("Arial"), pontos);
+    fonte.setStyleStrategy(QFont::PreferDefault);
+    const int largura = QFontMetrics(fonte).horizontalAdvance(texto);
+    Rotulo(p, xValor - 5 - largura, y, texto, {"Arial", pontos, false}, Qt::black, naBanda);
+}
+
+// Blocks of text that lie over the map's picture get a white ground, so
+// that neither the grid nor the map runs through them.
+void Fundo(QPainter &p, const QRect &retangulo, bool naBanda = true)
+{
+    p.fillRect(naBanda ? retangulo.translated(kBandaX, kBandaY) : retangulo, Qt::white);
 }
 
 void Moldura(QPainter &p, int x, int y, int w, int h, QColor cor = Qt::black)
@@ -187,7 +205,7 @@ QImage MapaRelatorio(const DadosRelatorio &d)
     }
     // Report overlays: the map over white, black counting as transparent.
     ComporMapa(mapa, area, nullptr);
-    CirculoPontilhado(area, cx + 4, cy, 215, Qt::black);
+    CirculoPontilhado(area, static_cast<long long>(cx) + 4, cy, 215, Qt::black);
     const bool tangencial = s.ModuloMapa == Modulo::Tangencial;
     if (d.tipo != 5) {
         if (d.opcoes.MostrarGrade) Grade(area, 1.0, s.FatorCorrecao);
@@ -195,7 +213,11 @@ QImage MapaRelatorio(const DadosRelatorio &d)
         CruzCentro(area, cx, cy, tangencial ? 4 : 8);
         if (d.opcoes.MostrarPupila) DesenhaPupila(area, s.Pupila, 1.0);
     }
-    const auto naEscalaDoRelatorio = [](int v) { return Arredonda(v / kEscalaTela) + 1; };
+    // Screen positions come from clicks on the picture; clamped all the same
+    // so that no text of a mark can take a coordinate past the int range.
+    const auto naEscalaDoRelatorio = [](int v) {
+        return Arredonda(std::clamp(v / kEscalaTela, -1e6, 1e6)) + 1;
+    };
     if (tangencial) {
         if (!d.fixadaCor.Angulo.empty() && d.tipo != 3)
             CruzCentro(area, naEscalaDoRelatorio(d.PontoCliqueX), naEscalaDoRelatorio(d.PontoCliqueY), 4);
@@ -212,6 +234,32 @@ QImage MapaRelatorio(const DadosRelatorio &d)
     }
     RotulosAngulo(area, 230, cx, cy, 10, Qt::black);
     return area;
+}
+
+QString TituloRelatorio(const Sessao &sessao)
+{
+    return sessao.ModuloMapa == Modulo::Tangencial ? QStringLiteral("Relatorio - Mapa Tangencial")
+                                                   : QStringLiteral("Relatorio - Mapa Axial");
+}
+
+QString NomePdfRelatorio(const DadosRelatorio &d)
+{
+    QStringList partes;
+    if (d.sessao != nullptr) {
+        const auto &c = d.sessao->Cabecalho;
+        for (const size_t i : {size_t(0), size_t(3), size_t(4)})
+            if (i < c.size()) partes << Texto(c[i]).simplified();
+    }
+    partes << QString::fromStdString(NomeRelatorio(d.tipo));
+    partes.removeAll(QString());
+    QString nome = partes.join(QStringLiteral(" - "));
+    // Separators, reserved characters and control characters become "-",
+    // so the name stays one file in the chosen folder on every system.
+    for (QChar &c : nome)
+        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('-');
+    while (nome.startsWith(QLatin1Char('.'))) nome.remove(0, 1);
+    if (nome.isEmpty()) nome = QStringLiteral("Relatorio");
+    return nome + QStringLiteral(".pdf");
 }
 
 void DesenhaRelatorio(QPainter &p, const DadosRelatorio &d)
@@ -238,10 +286,11 @@ void DesenhaRelatorio(QPainter &p, const DadosRelatorio &d)
     // Patient.
     Rotulo(p, 28, 113, linha(0), {"Arial", 14, true});
     if (tangencial) {
-        Rotulo(p, 478, 118, QStringLiteral("Hora do exame:"), {"Arial", 10, true});
-        Rotulo(p, 585, 118, linha(5), {"Arial", 10, true});
-        Rotulo(p, 478, 141, QStringLiteral("Data do Exame:"), {"Arial", 10, true});
-        Rotulo(p, 587, 141, linha(4), {"Arial", 10, true});
+        // The date above the time, as on the axial report.
+        Rotulo(p, 478, 118, QStringLiteral("Data do Exame:"), {"Arial", 10, true});
+        Rotulo(p, 587, 118, linha(4), {"Arial", 10, true});
+        Rotulo(p, 478, 141, QStringLiteral("Hora do exame:"), {"Arial", 10, true});
+        Rotulo(p, 585, 141, linha(5), {"Arial", 10, true});
     } else {
         Rotulo(p, 475, 113, QStringLiteral("Data do Exame:"), {"Arial", 10, true});
         Rotulo(p, 585, 115, linha(4), {"Arial", 10, true});
@@ -273,8 +322,8 @@ void DesenhaRelatorio(QPainter &p, const DadosRelatorio &d)
         const std::string *valores[] = {&fixada.Angulo, &fixada.Dist, &fixada.Dioptria, &fixada.Raio};
         const int ys[] = {198, 218, 238, 256};
         for (int i = 0; i < 4; ++i) {
-            Rotulo(p, 652, ys[i], QString::fromUtf8(rotulos[i]), {"Arial", 9, true});
-            Rotulo(p, 716, ys[i], Texto(*valores[i]), {"Arial", 9});
+            Legenda(p, 716, ys[i], QString::fromUtf8(rotulos[i]), 9);
+            Rotulo(p, 716, ys[i], Texto(*valores[i]), {"Arial", 9, true});
         }
     }
 
@@ -295,19 +344,22 @@ void DesenhaRelatorio(QPainter &p, const DadosRelatorio &d)
 
     // Central values.
     if (tangencial) {
-        Rotulo(p, 654, 614, QStringLiteral("Dioptria Central:"), {"Arial", 9, true});
-        Rotulo(p, 745, 614, Texto(d.centrais.DiopCentral), {"Arial", 9});
-        Rotulo(p, 671, 633, QStringLiteral("Raio Central:"), {"Arial", 9, true});
-        Rotulo(p, 745, 633, Texto(d.centrais.RaioCentral), {"Arial", 9});
-        Rotulo(p, 717, 689, QStringLiteral("Maior Diop.:"), {"Arial", 9, true}, Qt::black, false);
-        Rotulo(p, 785, 689, Texto(d.centrais.MaiorDioptria), {"Arial", 9}, Qt::black, false);
+        Fundo(p, QRect(640, 610, 159, 40));
+        Fundo(p, QRect(690, 685, 110, 20), false);
+        Legenda(p, 745, 614, QStringLiteral("Dioptria Central:"), 9);
+        Rotulo(p, 745, 614, Texto(d.centrais.DiopCentral), {"Arial", 9, true});
+        Legenda(p, 745, 633, QStringLiteral("Raio Central:"), 9);
+        Rotulo(p, 745, 633, Texto(d.centrais.RaioCentral), {"Arial", 9, true});
+        Legenda(p, 785, 689, QStringLiteral("Maior Diop.:"), 9, false);
+        Rotulo(p, 785, 689, Texto(d.centrais.MaiorDioptria), {"Arial", 9, true}, Qt::black, false);
     } else {
-        Rotulo(p, 652, 622, QStringLiteral("Dioptria Central:"), {"Arial", 9, true});
-        Rotulo(p, 743, 622, Texto(d.centrais.DiopCentral), {"Arial", 9});
-        Rotulo(p, 669, 638, QStringLiteral("Raio Central:"), {"Arial", 9, true});
-        Rotulo(p, 743, 638, Texto(d.centrais.RaioCentral), {"Arial", 9});
-        Rotulo(p, 671, 653, QStringLiteral("Maior Diop.:"), {"Arial", 9, true});
-        Rotulo(p, 743, 654, Texto(d.centrais.MaiorDioptria), {"Arial", 9});
+        Fundo(p, QRect(640, 618, 159, 53));
+        Legenda(p, 743, 622, QStringLiteral("Dioptria Central:"), 9);
+        Rotulo(p, 743, 622, Texto(d.centrais.DiopCentral), {"Arial", 9, true});
+        Legenda(p, 743, 638, QStringLiteral("Raio Central:"), 9);
+        Rotulo(p, 743, 638, Texto(d.centrais.RaioCentral), {"Arial", 9, true});
+        Legenda(p, 743, 654, QStringLiteral("Maior Diop.:"), 9);
+        Rotulo(p, 743, 654, Texto(d.centrais.MaiorDioptria), {"Arial", 9, true});
     }
 
     // Photographs.
@@ -315,8 +367,6 @@ void DesenhaRelatorio(QPainter &p, const DadosRelatorio &d)
         Rotulo(p, 934, 118, QStringLiteral("Imagem Frontal"), {"Arial", 8, true});
         const QImage reduzida = d.fotoFrontal.scaled(140, 110, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         Imagem(p, 883, 136, 140, 108, reduzida.copy(0, 0, 140, 108));
-        p.fillRect(QRect(kBandaX + 953, kBandaY + 136, 1, 108), Qt::yellow);
-        p.fillRect(QRect(kBandaX + 883, kBandaY + 191, 140, 1), Qt::yellow);
     }
     if (!d.fotoLateral.isNull()) {
         Rotulo(p, 933, 254, QStringLiteral("Imagem Lateral"), {"Arial", 8, true});
@@ -324,23 +374,23 @@ void DesenhaRelatorio(QPainter &p, const DadosRelatorio &d)
         lateral.fill(Qt::white);
         QPainter(&lateral).drawImage(0, 0, d.fotoLateral);
         Imagem(p, 883, 272, 140, 108, lateral);
+        // The yellow cross belongs to the lateral photograph: it comes and
+        // goes with it, over its thumbnail.
+        p.fillRect(QRect(kBandaX + 953, kBandaY + 272, 1, 108), Qt::yellow);
+        p.fillRect(QRect(kBandaX + 883, kBandaY + 327, 140, 1), Qt::yellow);
     }
 
     if (tangencial) return;
     // Outside the band: the notice and, from the colour page, the indices.
     if (!d.aviso.empty()) Rotulo(p, 66, 712, Texto(d.aviso), {"Arial", 10, true}, QColor(255, 0, 0), false);
     if (d.tipo == 1 && s.Indices.Calculado) {
+        // Over the map's corner: a white ground under the box.
+        p.fillRect(QRect(199, 643, 111, 66), Qt::white);
         p.setPen(Qt::black);
         p.setBrush(Qt::NoBrush);
         p.drawRect(199, 643, 110, 65);
         const struct { const char *rotulo; int y; } linhas[] = {{"I-S:", 648}, {"KISA %:", 668}, {"CONF %:", 689}};
-        QFont fonte = FonteMapa(QStringLiteral("Arial"), 10);
-        for (const auto &l : linhas) {
-            p.setFont(fonte);
-            const QString texto = QString::fromUtf8(l.rotulo);
-            // Right-aligned at x 264.
-            TextoEm(p, 262 - QFontMetrics(fonte).horizontalAdvance(texto), l.y, texto);
-        }
+        for (const auto &l : linhas) Legenda(p, 266, l.y, QString::fromUtf8(l.rotulo), 10, false);
         Rotulo(p, 266, 648, Texto(FormataFixo(s.Indices.IS, 2)), {"Arial", 10, true},
                CorIndice(ClassificaIS(s.Indices.IS)), false);
         Rotulo(p, 266, 668, Texto(FormataFixo(s.Indices.KISA, 2)), {"Arial", 10, true},
@@ -368,7 +418,7 @@ std::optional<std::string> GravaRelatorio(const std::filesystem::path &arquivo, 
             QPdfWriter pdf(&buffer);
             pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
             pdf.setResolution(96);
-            pdf.setTitle(QStringLiteral("Relatório"));
+            pdf.setTitle(dados.sessao ? TituloRelatorio(*dados.sessao) : QStringLiteral("Relatorio"));
             QPainter p(&pdf);
             AjustaPainelRelatorio(p, QRect(0, 0, pdf.width(), pdf.height()));
             DesenhaRelatorio(p, dados);

@@ -54,6 +54,15 @@ struct DadosRelatorio {
 // picture (kind 2) is the caller's: drawing it needs OpenGL.
 DadosRelatorio RelatorioDaSessao(Sessao &sessao, int tipo, const std::filesystem::path &pastaClinica);
 
+// The report's caption ("Relatorio - Mapa Tangencial"): the preview
+// window's title and the PDF's title.
+QString TituloRelatorio(const Sessao &sessao);
+
+// The name proposed for the report's PDF: patient, eye and exam date (and
+// the page), with nothing a file name cannot hold ("Maria da Silva - Olho
+// Esquerdo - 01-02-2024 - Color.pdf").
+QString NomePdfRelatorio(const DadosRelatorio &dados);
+
 // Draws the page on a painter whose coordinates are the page's design pixels.
 void DesenhaRelatorio(QPainter &pintor, const DadosRelatorio &dados);
 

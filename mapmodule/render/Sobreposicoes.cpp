@@ -116,14 +116,16 @@ void RotulosAngulo(QImage &imagem, int raio, int cx, int cy, int tamanhoFonte, Q
     }
 }
 
-void CirculoPontilhado(QImage &imagem, int cx, int cy, int raio, QColor cor)
+void CirculoPontilhado(QImage &imagem, long long cx, long long cy, int raio, QColor cor)
 {
     PreparaImagem(imagem);
+    // A centre this far off puts the whole circle off the picture.
+    if (std::llabs(cx) > kCentroMaximo || std::llabs(cy) > kCentroMaximo) return;
     const QRgb pixel = cor.rgb() | 0xFF000000u;
     for (int g = 0; g <= 360; g += 5) {
         const double a = g * kPi / 180.0;
-        const long x = long(cx) + Arredonda(raio * std::cos(a));
-        const long y = long(cy) + Arredonda(raio * std::sin(a));
+        const long long x = cx + Arredonda(raio * std::cos(a));
+        const long long y = cy + Arredonda(raio * std::sin(a));
         if (x < 0 || y < 0 || x >= imagem.width() || y >= imagem.height()) continue;
         reinterpret_cast<QRgb *>(imagem.scanLine(int(y)))[x] = pixel;
     }

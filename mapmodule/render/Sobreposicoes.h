@@ -18,8 +18,9 @@ namespace vk::mapa {
 // the top); labels on the left half sit 10 pixels further left.
 void RotulosAngulo(QImage &imagem, int raio, int cx, int cy, int tamanhoFonte, QColor cor);
 
-// One pixel every 5 degrees on a circle of radius r.
-void CirculoPontilhado(QImage &imagem, int cx, int cy, int raio, QColor cor);
+// One pixel every 5 degrees on a circle of radius r. The centre is wide so
+// that callers can offset any int centre without overflowing.
+void CirculoPontilhado(QImage &imagem, long long cx, long long cy, int raio, QColor cor);
 
 // The pupil's ellipse at scale s; nothing when the box says no pupil
 // (left and top both 0).

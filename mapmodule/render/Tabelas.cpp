@@ -38,6 +38,12 @@ QImage MiniaturaTabular(const Sessao &sessao, const QImage &mapaNuCor, int posic
     return m;
 }
 
+TitulosTabular TitulosDoOlho(const Sessao &sessao)
+{
+    const bool esquerdo = sessao.Cabecalho.size() > 3 && sessao.Cabecalho[3] == "Olho Esquerdo";
+    return esquerdo ? TitulosTabular{"Temporal", "Nasal"} : TitulosTabular{"Nasal", "Temporal"};
+}
+
 QImage DesenhaTabelaRelatorio(const Sessao &sessao, int posicao)
 {
     QImage t(640, 480, QImage::Format_ARGB32);
@@ -48,17 +54,18 @@ QImage DesenhaTabelaRelatorio(const Sessao &sessao, int posicao)
     fonte.setBold(true);
     p.setFont(fonte);
     p.setPen(QColor(255, 0, 0));
-    TextoEm(p, 135, 10, QStringLiteral("Nasal"));
+    const TitulosTabular titulos = TitulosDoOlho(sessao);
+    TextoEm(p, 135, 10, QString::fromUtf8(titulos.meridiano));
     p.setPen(QColor(0, 0, 255));
-    TextoEm(p, 440, 10, QStringLiteral("Temporal"));
+    TextoEm(p, 440, 10, QString::fromUtf8(titulos.oposto));
     p.setPen(Qt::black);
     p.drawLine(320, 0, 320, 480);
     fonte = FonteMapa(QStringLiteral("Arial"), 10);
     fonte.setBold(true);
     p.setFont(fonte);
-    const char *titulos[] = {"Anel", "Dist(mm)", "Raio", "Dioptria"};
+    const char *colunas[] = {"Anel", "Dist(mm)", "Raio", "Dioptria"};
     const int xs[] = {45, 105, 175, 225, 365, 425, 495, 545};
-    for (int i = 0; i < 8; ++i) TextoEm(p, xs[i], 50, QString::fromUtf8(titulos[i % 4]));
+    for (int i = 0; i < 8; ++i) TextoEm(p, xs[i], 50, QString::fromUtf8(colunas[i % 4]));
     fonte.setBold(false);
     p.setFont(fonte);
     const MeridianosTabela m = MeridianosDaPosicao(posicao, sessao.ModuloMapa);

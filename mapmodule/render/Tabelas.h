@@ -17,7 +17,16 @@ inline constexpr int kAlturaMiniaturaTabular = 110;
 // of the picture, blue toward the left one (both red at 90).
 QImage MiniaturaTabular(const Sessao &sessao, const QImage &mapaNuCor, int posicao);
 
-// 640 x 480, white: "Nasal" and "Temporal" with their ring tables for the
+// The titles of the two ring lists, the chosen meridian's first: the
+// meridian half that is nasal on a right eye is temporal on a left eye
+// (header line 3 "Olho Esquerdo").
+struct TitulosTabular {
+    const char *meridiano;  // over the list of the chosen meridian
+    const char *oposto;     // over the list of the opposite meridian
+};
+TitulosTabular TitulosDoOlho(const Sessao &sessao);
+
+// 640 x 480, white: the two titles ("Nasal", "Temporal") with their ring tables for the
 // slider position, as the lists show them.
 QImage DesenhaTabelaRelatorio(const Sessao &sessao, int posicao);
 

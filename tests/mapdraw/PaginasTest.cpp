@@ -2,11 +2,13 @@
 // top where two of them meet, page by page and module by module.
 #include "Mapas.h"
 #include "Paginas.h"
+#include "Relatorio.h"
 #include "SessaoTeste.h"
 #include "Sobreposicoes.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -196,6 +198,32 @@ TEST(Paginas, PupilaNaCaixaDoExameVezesAEscala)
             EXPECT_EQ(topo, c.topo) << nome;
             EXPECT_EQ(direita, c.direita - 1) << nome;
             EXPECT_EQ(base, c.base - 1) << nome;
+        }
+    }
+}
+
+TEST(Relatorio, CentroNosLimitesDoIntNaoTransbordaENadaCaiNoMapa)
+{
+    // A damaged exam can carry a centre at the ends of the int range; the
+    // report's overlays offset it (the dotted circle sits 4 pixels right),
+    // and every map kind must still come out, simply empty.
+    for (const int centro : {INT_MAX, INT_MAX - 3, INT_MIN}) {
+        auto s = SessaoComSobreposicoes(Modulo::Axial);
+        s->CentroX = centro;
+        s->CentroY = centro;
+        for (const int tipo : {1, 3, 5, 6}) {
+            DadosRelatorio d;
+            d.tipo = tipo;
+            d.sessao = s.get();
+            d.opcoes = OpcoesDaSessao(*s);
+            // The grid and the pupil are placed from the picture's corner,
+            // wherever the centre is.
+            d.opcoes.MostrarGrade = false;
+            d.opcoes.MostrarPupila = false;
+            const QImage mapa = MapaRelatorio(d);
+            const auto cores = teste::Cores(mapa);
+            EXPECT_EQ(cores.size(), 1u) << "centre " << centro << " kind " << tipo;
+            EXPECT_EQ(*cores.begin(), 0xFFFFFFFFu) << "centre " << centro << " kind " << tipo;
         }
     }
 }

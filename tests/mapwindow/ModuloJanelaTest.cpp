@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QTabWidget>
@@ -39,21 +40,34 @@ QString Texto(QWidget *janela, const char *nome)
     return l ? l->text() : QStringLiteral("<sem %1>").arg(nome);
 }
 
+// Where the widget shows a pixel of its map picture (the window enlarges
+// the 493 x 369 maps to fit the screen).
+QPointF NaTela(QWidget *alvo, QPoint ponto)
+{
+    auto *rotulo = qobject_cast<QLabel *>(alvo);
+    const QSize imagem = rotulo && !rotulo->pixmap().isNull() ? rotulo->pixmap().size() : alvo->size();
+    return QPointF((ponto.x() + 0.5) * alvo->width() / imagem.width(),
+                   (ponto.y() + 0.5) * alvo->height() / imagem.height());
+}
+
 // The pointer over a map, as the widget receives it: sent straight to the
-// widget, so that a loaded X server cannot drop or merge the moves.
+// widget, so that a loaded X server cannot drop or merge the moves. Points
+// are given in the map picture's pixels.
 void Move(QWidget *alvo, QPoint ponto)
 {
-    QMouseEvent evento(QEvent::MouseMove, QPointF(ponto), alvo->mapToGlobal(QPointF(ponto)), Qt::NoButton,
-                       Qt::NoButton, Qt::NoModifier);
+    const QPointF local = NaTela(alvo, ponto);
+    QMouseEvent evento(QEvent::MouseMove, local, alvo->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
     QApplication::sendEvent(alvo, &evento);
 }
 
 void Clica(QWidget *alvo, Qt::MouseButton botao, QPoint ponto)
 {
-    const QPointF global = alvo->mapToGlobal(QPointF(ponto));
-    QMouseEvent aperta(QEvent::MouseButtonPress, QPointF(ponto), global, botao, botao, Qt::NoModifier);
+    const QPointF local = NaTela(alvo, ponto);
+    const QPointF global = alvo->mapToGlobal(local);
+    QMouseEvent aperta(QEvent::MouseButtonPress, local, global, botao, botao, Qt::NoModifier);
     QApplication::sendEvent(alvo, &aperta);
-    QMouseEvent solta(QEvent::MouseButtonRelease, QPointF(ponto), global, botao, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent solta(QEvent::MouseButtonRelease, local, global, botao, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(alvo, &solta);
 }
 
@@ -174,6 +188,12 @@ TEST(ModuloJanela, SondaEFixacaoComOMouse)
     NaJanela([](QWidget *j) {
         EXPECT_TRUE(j->findChild<QWidget *>(QStringLiteral("pnlLateral"))->isVisible());
         auto *mapa = j->findChild<QLabel *>(QStringLiteral("Image321"));
+        // The window takes the screen and the map grows with it (1280 x 1024
+        // under the tests' X server), keeping its proportions.
+        const QRect tela = j->screen()->availableGeometry();
+        EXPECT_EQ(j->size(), tela.size());
+        EXPECT_GT(mapa->width(), 493);
+        EXPECT_NEAR(double(mapa->width()) / mapa->height(), 493.0 / 369.0, 0.01);
         // Centre (320, 240) is (246, 185) on screen; 58 pixels right is k 75.
         Move(mapa, QPoint(246 + 58, 185));
         EXPECT_EQ(Espera(j, "lblAxial1", QStringLiteral("1º")), QStringLiteral("1º"));
@@ -256,17 +276,19 @@ TEST(ModuloJanela, PaginasMenuEEscalaPersonalizada)
         menu->findChild<QAction *>(QStringLiteral("Grade1"))->trigger();
         j->grab().save(QStringLiteral("/tmp/mapwindow_convencional_sem_grade.png"));
 
-        // Custom scale: "43,50" is read as 43 and written back as 43.00.
+        // Custom scale: the boxes open with the scale in force; "45,50" is
+        // read as 45 and written back as 45.00.
         escala->click();
         auto *personalizada = j->findChild<QCheckBox *>(QStringLiteral("CheckBox1"));
         auto *centro = j->findChild<QLineEdit *>(QStringLiteral("edtEscAxialCen"));
         EXPECT_FALSE(centro->isEnabled());
+        EXPECT_FALSE(centro->text().isEmpty());
         personalizada->click();
         EXPECT_TRUE(centro->isEnabled());
         centro->clear();
-        QTest::keyClicks(centro, QStringLiteral("43,50"));
+        QTest::keyClicks(centro, QStringLiteral("45,50"));
         j->findChild<QPushButton *>(QStringLiteral("SpeedButton13"))->click();
-        EXPECT_EQ(centro->text(), QStringLiteral("43.00"));
+        EXPECT_EQ(centro->text(), QStringLiteral("45.00"));
         EXPECT_FALSE(escala->isChecked());
         j->grab().save(QStringLiteral("/tmp/mapwindow_escala_personalizada.png"));
     }, executou);

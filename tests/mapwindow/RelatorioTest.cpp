@@ -214,5 +214,83 @@ TEST(Relatorio, VisualizarImpressaoSalvaOMesmoPdfDaPagina)
     EXPECT_EQ(texto, PdfComoTexto(direto));
 }
 
+std::string PdfInfo(const std::filesystem::path &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf.string())});
+    if (!p.waitForFinished(20000)) return {};
+    return p.readAllStandardOutput().toStdString();
+}
+
+TEST(Relatorio, LegendasSeparadasDosValoresEDataAntesDaHoraNosDoisModulos)
+{
+    QTemporaryDir pasta;
+    const std::filesystem::path dir = pasta.path().toStdString();
+    const struct { Modulo modulo; const char *titulo; } casos[] = {
+        {Modulo::Axial, "Relatorio - Mapa Axial"}, {Modulo::Tangencial, "Relatorio - Mapa Tangencial"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.titulo);
+        auto j = std::make_unique<Janela>(c.modulo, dir);
+        const auto pdf = dir / "r.pdf";
+        ASSERT_FALSE(GravaRelatorio(pdf, j->janela->DadosDoRelatorio(1)).has_value());
+        const std::string texto = PdfComoTexto(pdf);
+        // A caption never runs into its value.
+        EXPECT_NE(texto.find("Dioptria Central: " + j->sessao.Centrais.DiopCentral), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Raio Central: " + j->sessao.Centrais.RaioCentral), std::string::npos) << texto;
+        const auto data = texto.find("Data do Exame:"), hora = texto.find("Hora do exame:");
+        ASSERT_NE(data, std::string::npos);
+        ASSERT_NE(hora, std::string::npos);
+        EXPECT_LT(data, hora);
+        EXPECT_NE(PdfInfo(pdf).find(c.titulo), std::string::npos);
+        EXPECT_EQ(TituloRelatorio(j->sessao), QString::fromUtf8(c.titulo));
+    }
+}
+
+TEST(Relatorio, ValoresSobreOMapaTemFundoProprioECruzAmarelaVaiComAFotoLateral)
+{
+    QTemporaryDir pasta;
+    auto j = std::make_unique<Janela>(Modulo::Axial, pasta.path().toStdString());
+    DadosRelatorio comGrade = j->janela->DadosDoRelatorio(1);
+    DadosRelatorio semGrade = comGrade;
+    semGrade.opcoes.MostrarGrade = false;
+    const QImage a = Pagina(comGrade), b = Pagina(semGrade);
+    // The indices box (page pixels) and the central values (band + 38)
+    // read the same with and without the grid under them.
+    for (const QRect &r : {QRect(200, 644, 109, 64), QRect(38 + 640, 38 + 618, 159, 53)})
+        EXPECT_TRUE(a.copy(r) == b.copy(r)) << r.x() << "," << r.y();
+    const QRect frontal(38 + 883, 38 + 136, 140, 108), lateral(38 + 883, 38 + 272, 140, 108);
+    const auto amarelos = [](const QImage &imagem, const QRect &r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += (imagem.pixel(x, y) & 0xFFFFFFu) == 0xFFFF00u;
+        return n;
+    };
+    QImage foto(640, 480, QImage::Format_ARGB32);
+    foto.fill(QColor(60, 60, 60));
+    DadosRelatorio soFrontal = comGrade;
+    soFrontal.fotoFrontal = foto;
+    const QImage paginaFrontal = Pagina(soFrontal);
+    EXPECT_EQ(amarelos(paginaFrontal, QRect(0, 0, kLarguraRelatorio, kAlturaRelatorio)), 0);
+    DadosRelatorio soLateral = comGrade;
+    soLateral.fotoLateral = foto.copy(0, 0, 140, 108);
+    const QImage paginaLateral = Pagina(soLateral);
+    EXPECT_GT(amarelos(paginaLateral, lateral), 200);
+    EXPECT_EQ(amarelos(paginaLateral, frontal), 0);
+}
+
+TEST(Relatorio, NomeDoPdfPeloPacienteOlhoEData)
+{
+    QTemporaryDir pasta;
+    auto j = std::make_unique<Janela>(Modulo::Axial, pasta.path().toStdString());
+    DadosRelatorio d = j->janela->DadosDoRelatorio(6);
+    EXPECT_EQ(NomePdfRelatorio(d), QStringLiteral("Maria da Silva - Olho Esquerdo - 01-02-2024 - Absoluto.pdf"));
+    // Nothing of a header can leave the chosen folder or hide the file.
+    j->sessao.Cabecalho[0] = "../a/b:c*d";
+    j->sessao.Cabecalho[4] = "";
+    EXPECT_EQ(NomePdfRelatorio(d), QStringLiteral("-a-b-c-d - Olho Esquerdo - Absoluto.pdf"));
+    j->sessao.Cabecalho.clear();
+    EXPECT_EQ(NomePdfRelatorio(d), QStringLiteral("Absoluto.pdf"));
+}
+
 }  // namespace
 }  // namespace vk::mapa

@@ -8,6 +8,7 @@
 #include "Sequencias.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -116,7 +117,8 @@ TEST(ModulosMultiExame, SoAsEntradasDoContratoEInformacaoDeModuloMultiExame)
 {
     const struct {
         const char *modulo, *descricao, *mapas;
-    } casos[] = {{"Bivant", "Mapa de Diferença", "3"}, {"Quiral", "Progressão", "1"}};
+    } casos[] = {{"Bivant", "Diferença entre dois exames", "3"},
+                 {"Quiral", "Progressão de três ou mais exames", "1"}};
     for (const auto &c : casos) {
         const fs::path arquivo = kModulos / (std::string(c.modulo) + ".so");
         const auto exportadas = teste::Exportacoes(arquivo);
@@ -176,7 +178,20 @@ TEST(ModulosMultiExame, BivantMostraOsTresMapasEATabelaDosDoisExamesEscolhidos)
         const double a = t->item(5, 0)->text().toDouble(), b = t->item(5, 1)->text().toDouble();
         EXPECT_GT(a, 0);
         EXPECT_NEAR(t->item(5, 2)->text().toDouble(), a - b, 0.011);
+        // Axis differences are angles between axes: 0 to 90.
+        for (const int linha : {1, 3}) {
+            const QString d = t->item(linha, 2)->text();
+            if (d != QStringLiteral("—")) {
+                EXPECT_GE(d.toDouble(), 0) << d.toStdString();
+                EXPECT_LE(d.toDouble(), 90) << d.toStdString();
+            }
+        }
+        auto *automatica = w->findChild<QCheckBox *>("chkEscalaAutomatica");
+        ASSERT_TRUE(automatica);
+        EXPECT_FALSE(automatica->isChecked());
         Grava(w, "mm_bivant");
+        automatica->setChecked(true);
+        Grava(w, "mm_bivant_escala_automatica");
         Clica(w, "btnFechar");
     });
     r.inicia();
@@ -196,17 +211,49 @@ TEST(ModulosMultiExame, CancelarNaEscolhaTerminaSemMapa)
     EXPECT_TRUE(r.concluido());
 }
 
-TEST(ModulosMultiExame, ExamesDeOlhosDiferentesDaoUmaMensagemNaJanelaDoModulo)
+TEST(ModulosMultiExame, EscolhaComecaComUmOlhoEFicaAbertaComOMotivo)
 {
+    // Exams of both eyes: the choice shows one eye at a time, and with a
+    // single exam of that eye OK waits with the reason instead of closing
+    // into a refusal.
     Roteiro r;
-    r.espera("frmEscolhaExames", [](QWidget *w) { Clica(w, "btnOk"); });
-    r.espera("frmMensagemMultimapa", [](QWidget *w) {
-        EXPECT_NE(w->findChild<QLabel *>("lblMensagem")->text().indexOf("olhos diferentes"), -1);
-        Grava(w, "mm_mensagem");
-        Clica(w, "btnFechar");
+    r.espera("frmEscolhaExames", [](QWidget *w) {
+        auto *olho = w->findChild<QComboBox *>("cmbOlho");
+        auto *a = w->findChild<QComboBox *>("cmbExameA");
+        ASSERT_TRUE(olho && a);
+        EXPECT_EQ(olho->currentText(), QStringLiteral("Olho Direito"));
+        EXPECT_EQ(a->count(), 1);
+        EXPECT_EQ(a->currentText(), QStringLiteral("OD - Central01"));
+        auto *ok = w->findChild<QPushButton *>("btnOk");
+        EXPECT_FALSE(ok->isEnabled());
+        const QString motivo = w->findChild<QLabel *>("lblAvisoEscolha")->text();
+        EXPECT_NE(motivo.indexOf("pelo menos 2 exames do olho direito"), -1) << motivo.toStdString();
+        olho->setCurrentIndex(1);
+        EXPECT_EQ(a->currentText(), QStringLiteral("OS - Central05"));
+        EXPECT_TRUE(w->isVisible());
+        Grava(w, "mm_escolha_um_olho");
+        Clica(w, "btnCancelar");
     });
     r.inicia();
-    EXPECT_EQ(Executa("Bivant", {"OD - Central01", "OS - Central05"}).resultado, vk::ResultadoMultiExame::Concluido);
+    EXPECT_EQ(Executa("Bivant", {"OD - Central01", "OS - Central05"}).resultado, vk::ResultadoMultiExame::Recusado);
+    EXPECT_TRUE(r.falhas.empty()) << r.falhas.front();
+    EXPECT_TRUE(r.concluido());
+}
+
+TEST(ModulosMultiExame, BivantPropoeComoAOExameMaisRecente)
+{
+    // A patient's exam names carry ddmmyy, which does not sort by date.
+    Roteiro r;
+    r.espera("frmEscolhaExames", [](QWidget *w) {
+        EXPECT_EQ(w->findChild<QComboBox *>("cmbOlho"), nullptr);  // one eye only: nothing to choose
+        EXPECT_EQ(w->findChild<QComboBox *>("cmbExameA")->currentText(), QStringLiteral("OD_150324_090000"));
+        EXPECT_EQ(w->findChild<QComboBox *>("cmbExameB")->currentText(), QStringLiteral("OD_010224_100000"));
+        EXPECT_TRUE(w->findChild<QPushButton *>("btnOk")->isEnabled());
+        Clica(w, "btnCancelar");
+    });
+    r.inicia();
+    EXPECT_EQ(Executa("Bivant", {"OD_010224_100000", "OD_150324_090000", "OD_050124_100000"}).resultado,
+              vk::ResultadoMultiExame::Recusado);
     EXPECT_TRUE(r.falhas.empty()) << r.falhas.front();
     EXPECT_TRUE(r.concluido());
 }
@@ -233,6 +280,9 @@ TEST(ModulosMultiExame, QuiralMostraASerieDosExamesMarcados)
         // Ordered by the exams' times: the names carry the order made.
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(t->verticalHeaderItem(i)->text(), QString("OD - Central0%1").arg(i + 1));
+        auto *legenda = w->findChild<QLabel *>("imgLegendaFaixa");
+        ASSERT_TRUE(legenda);
+        EXPECT_FALSE(legenda->pixmap().isNull());
         Grava(w, "mm_quiral");
         Clica(w, "btnFechar");
     });

@@ -1,5 +1,7 @@
 // The multi-exam computation against physics: an exam minus itself, two
 // spheres, a keratoconus growing over visits; and the inputs it refuses.
+#include "Desenho.h"
+#include "Escolha.h"
 #include "Exames.h"
 
 #include "Escalas.h"
@@ -95,11 +97,12 @@ TEST(Diferenca, AmbosOsMapasUsamAMesmaEscalaPadraoQueCobreOsDoisExames)
 
 TEST(EscalaDiferenca, PassoDeMeioDioptriaAlargadoQuandoAFaixaExige)
 {
+    // The automatic scale (the option; the default is fixed).
     const struct {
         double maior, passo;
     } casos[] = {{0, 0.5}, {3.5, 0.5}, {3.51, 1.0}, {7.0, 1.0}, {10, 1.5}, {1e9, 14.5}, {NAN, 0.5}};
     for (const auto &caso : casos) {
-        const EscalaDiferenca e = MontaEscalaDiferenca(caso.maior);
+        const EscalaDiferenca e = MontaEscalaDiferenca(caso.maior, true);
         EXPECT_EQ(e.Passo, caso.passo) << caso.maior;
         EXPECT_EQ(e.Valores[7], 0.0);
         EXPECT_EQ(e.Valores[14], 7 * e.Passo);
@@ -182,7 +185,7 @@ TEST(EntradaInvalida, MensagemClaraEmVezDeMapa)
     Progressao p;
     erro = CalculaProgressao({direito->entrada(), direito->entrada()}, kFator, p);
     ASSERT_TRUE(erro);
-    EXPECT_NE(erro->find("pelo menos 3 exames; foram recebidos 2"), std::string::npos) << *erro;
+    EXPECT_NE(erro->find("pelo menos 3 exames do mesmo olho; foram recebidos 2"), std::string::npos) << *erro;
     erro = CalculaProgressao({direito->entrada(), direito->entrada(), semData->entrada("OD_sem_data")}, kFator, p);
     ASSERT_TRUE(erro);
     EXPECT_NE(erro->find("data e hora válidas"), std::string::npos) << *erro;
@@ -197,6 +200,108 @@ TEST(InstanteDoExame, LeDataEHoraDoCabecalho)
                                   {"01/02/2020", ""},          {"", "10:00:00"},          {"01/02/2020x", "10:00:00"}};
     for (const auto &c : invalidos) EXPECT_FALSE(InstanteDoExame(c[0], c[1])) << c[0] << " " << c[1];
     EXPECT_LT(*InstanteDoExame("31/12/2019", "23:59:59"), *InstanteDoExame("01/01/2020", "00:00:00"));
+}
+
+TEST(Diferenca, EixosDiferemPeloAnguloAgudoEntreEles)
+{
+    // Axes repeat every 180 degrees: the difference is the acute angle.
+    const struct { double a, b, esperado; } casos[] = {
+        {144, 39, 75}, {14, 178, 16}, {178, 14, 16}, {90, 90, 0}, {0, 180, 0}, {0, 90, 90}, {10, 100, 90}, {45, 0, 45},
+    };
+    for (const auto &c : casos) EXPECT_EQ(DiferencaEixos(c.a, c.b), c.esperado) << c.a << " - " << c.b;
+    EXPECT_TRUE(std::isnan(DiferencaEixos(kSemValor, 10)));
+}
+
+TEST(Diferenca, EscalaFixaDeMeiaDioptriaSalvoAAutomatica)
+{
+    // The default keeps its 0.5 D step whatever the comparison, so that a
+    // colour means the same in every one; the automatic scale grows.
+    for (const double maior : {0.0, 1.2, 3.5, 9.0, 40.0}) {
+        const EscalaDiferenca fixa = MontaEscalaDiferenca(maior);
+        EXPECT_EQ(fixa.Passo, kPassoDiferencaFixo) << maior;
+        EXPECT_EQ(fixa.Valores[0], -3.5);
+        if (maior >= 3.25) EXPECT_EQ(ClasseDiferenca(fixa, maior), kClassesDiferenca) << maior;  // the end class
+        const EscalaDiferenca automatica = MontaEscalaDiferenca(maior, true);
+        EXPECT_GE(automatica.Passo * (kClassesDiferenca / 2), std::min(maior, 100.0)) << maior;
+    }
+    EXPECT_EQ(MontaEscalaDiferenca(9.0, true).Passo, 1.5);
+}
+
+TEST(Escolha, OlhoEMomentoPeloNomeDoExame)
+{
+    const struct { const char *nome; OlhoDoExame olho; long long momento; } casos[] = {
+        {"OD_150324_093000", OlhoDoExame::Direito, 20240315093000LL},
+        {"OS_010199_000000", OlhoDoExame::Esquerdo, 20990101000000LL},
+        {"OD - Central01", OlhoDoExame::Direito, -1},
+        {"os - Regular02", OlhoDoExame::Esquerdo, -1},
+        {"OD_320324_093000", OlhoDoExame::Direito, -1},  // no 32nd day
+        {"OD_150324_093000x", OlhoDoExame::Direito, -1},
+        {"ODETE_1", OlhoDoExame::Desconhecido, -1},
+        {"antigo", OlhoDoExame::Desconhecido, -1},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(OlhoDoNome(c.nome), c.olho) << c.nome;
+        const auto m = MomentoDoNome(c.nome);
+        EXPECT_EQ(m ? *m : -1, c.momento) << c.nome;
+    }
+}
+
+TEST(Escolha, ComecaComUmOlhoEAOMaisRecenteComoA)
+{
+    // File names do not sort by date (ddmmyy): A is the latest exam, B the one before.
+    const std::vector<std::string> nomes = {"OD_010224_100000", "OS_200324_080000", "OD_150324_090000",
+                                            "OD_050124_100000", "antigo"};
+    EXPECT_EQ(OlhoInicial(nomes), OlhoDoExame::Esquerdo);
+    const auto direito = NomesDoOlho(nomes, OlhoDoExame::Direito);
+    EXPECT_EQ(direito, (std::vector<size_t>{0, 2, 3, 4}));  // a name without eye goes with either
+    const auto sohDatados = std::vector<size_t>{0, 2, 3};
+    const ParInicial par = ParPadrao(nomes, sohDatados);
+    EXPECT_EQ(nomes[par.A], "OD_150324_090000");
+    EXPECT_EQ(nomes[par.B], "OD_010224_100000");
+    // Without moments in every name: the last listed against the first.
+    const ParInicial semDatas = ParPadrao(nomes, direito);
+    EXPECT_EQ(semDatas.A, 4u);
+    EXPECT_EQ(semDatas.B, 0u);
+    EXPECT_EQ(OlhoInicial({"OD - Central01", "OS - Central05"}), OlhoDoExame::Direito);
+    EXPECT_EQ(OlhoInicial({"a", "b"}), OlhoDoExame::Desconhecido);
+}
+
+TEST(Progressao, EixosDosGraficosComecamEmZeroOuNosDados)
+{
+    const struct { double menor, maior; bool zero; } casos[] = {
+        {0, 4200, true}, {12, 4200, true}, {40, 48, false}, {-2, 3, false}, {0.2, 0.4, true},
+    };
+    for (const auto &c : casos) {
+        const FaixaEixo f = FaixaDoEixo(c.menor, c.maior);
+        EXPECT_LE(f.minimo, c.menor);
+        EXPECT_GE(f.maximo, c.maior);
+        if (c.menor >= 0) EXPECT_GE(f.minimo, 0) << c.menor;
+        if (c.zero) EXPECT_EQ(f.minimo, 0) << c.menor;
+        else EXPECT_GT(f.minimo, c.menor - 0.11 * (c.maior - c.menor) - 0.5) << c.menor;
+    }
+}
+
+TEST(Progressao, MapasDasVisitasNumaSoEscalaESoOsValoresSemGuardarSessoes)
+{
+    const auto a = Esfera(7.8, DadosPac("Olho Direito", "01/02/2020", "10:00:00"));
+    const auto b = Medido("ceratocone:7.7,0.04,0.8,0,-1.0", DadosPac("Olho Direito", "01/02/2021", "10:00:00"));
+    const auto c = Esfera(7.2, DadosPac("Olho Direito", "01/02/2022", "10:00:00"));
+    const std::vector<EntradaExame> entradas = {a->entrada(), b->entrada(), c->entrada()};
+    Progressao p;
+    ASSERT_FALSE(CalculaProgressao(entradas, kFator, p));
+    for (const auto &e : p.Exames) {
+        ASSERT_TRUE(e.Sessao);
+        EXPECT_EQ(e.Sessao->Escala.NiveisPadrao, p.Exames.front().Sessao->Escala.NiveisPadrao);
+    }
+    Progressao soValores;
+    ASSERT_FALSE(CalculaProgressao(entradas, kFator, soValores, false));
+    ASSERT_EQ(soValores.Exames.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(soValores.Exames[i].Sessao);
+        EXPECT_EQ(soValores.Exames[i].Valores.MaiorDioptria, p.Exames[i].Valores.MaiorDioptria);
+        EXPECT_EQ(soValores.Exames[i].Valores.KISA, p.Exames[i].Valores.KISA);
+    }
+    EXPECT_EQ(soValores.VariacaoKmax, p.VariacaoKmax);
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ int ComandoProgressao(const std::vector<std::string> &argumentos)
     std::vector<vk::multimapa::EntradaExame> entradas;
     for (const auto &e : *lidos) entradas.push_back(e.entrada);
     vk::multimapa::Progressao p;
-    if (const auto erro = vk::multimapa::CalculaProgressao(entradas, fator, p)) {
+    // The maps' sessions (2 MB each) only for the report's strip of maps;
+    // the JSON needs each exam's values alone.
+    const bool relatorio = saida != l.opcoes.end();
+    if (const auto erro = vk::multimapa::CalculaProgressao(entradas, fator, p, relatorio)) {
         std::fprintf(stderr, "%s\n", erro->c_str());
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "Mapas.h"
 #include "vkfluxo.hpp"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGridLayout>
@@ -34,7 +35,7 @@ QString CabecalhoExame(const char *letra, const ExameCalculado &e)
 
 class JanelaDiferenca : public QDialog {
 public:
-    JanelaDiferenca(const Comparacao &c, QWidget *pai) : QDialog(pai), c_(c)
+    JanelaDiferenca(Comparacao &c, QWidget *pai) : QDialog(pai), c_(c)
     {
         setObjectName("frmDiferenca");
         setWindowTitle(QString::fromUtf8(kTituloDiferenca));
@@ -65,11 +66,19 @@ public:
             mapas->addWidget(titulo, 0, i + 1);
             auto *painel = new PainelImagem(imagens[i], this);
             painel->setObjectName(nomes[i]);
+            if (i == 2) mapaDiferenca_ = painel;
             painel->aoSondar = [this](std::optional<QPointF> q) { sonda(q); };
             mapas->addWidget(painel, 1, i + 1);
             mapas->setColumnStretch(i + 1, 4);
         }
         mapas->addWidget(legendaDiferenca_, 1, 4);
+        // A fixed step by default, so that colours compare between
+        // comparisons; the automatic one fits this comparison's range.
+        auto *automatica = new QCheckBox(QStringLiteral("Escala automática"), this);
+        automatica->setObjectName("chkEscalaAutomatica");
+        automatica->setToolTip(QStringLiteral("Sem marcar: passos fixos de 0,50 D, iguais em todas as comparações."));
+        connect(automatica, &QCheckBox::toggled, this, [this](bool marcada) { escolheEscala(marcada); });
+        mapas->addWidget(automatica, 2, 4);
         mapas->setColumnStretch(0, 1);
         mapas->setColumnStretch(4, 1);
         layout->addLayout(mapas, 1);
@@ -140,9 +149,16 @@ public:
         legendaDiferenca_->defineImagem(LegendaDiferenca(c_.Escala, std::isnan(d) ? 0 : ClasseDiferenca(c_.Escala, d)));
     }
 
+    void escolheEscala(bool automatica)
+    {
+        c_.Escala = MontaEscalaDiferenca(c_.MaiorModulo, automatica);
+        mapaDiferenca_->defineImagem(MapaDiferenca(*c_.Tabelas, c_.Escala));
+        legendaDiferenca_->defineImagem(LegendaDiferenca(c_.Escala));
+    }
+
 private:
-    const Comparacao &c_;
-    PainelImagem *legendaPadrao_ = nullptr, *legendaDiferenca_ = nullptr;
+    Comparacao &c_;
+    PainelImagem *legendaPadrao_ = nullptr, *legendaDiferenca_ = nullptr, *mapaDiferenca_ = nullptr;
     QLabel *lblSonda_ = nullptr;
 };
 
@@ -158,7 +174,7 @@ extern "C" {
 VK_EXPORTA int32_t InfoMapa(VKFluxo *Saida)
 {
     return Protegido([&] {
-        return Saida != nullptr && vk::escreveLinhas(Saida, {"Mapa de Diferença", "2", "3", "1.0.0.0"}) ? 1 : 0;
+        return Saida != nullptr && vk::escreveLinhas(Saida, {"Diferença entre dois exames", "2", "3", "1.0.0.0"}) ? 1 : 0;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Comum.h"
 
 #include "Desenho.h"
+#include "Escolha.h"
 #include "Modulo.h"
 #include "vkfluxo.hpp"
 
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vk::multimapa {
@@ -38,7 +40,9 @@ namespace {
 
 QString Utf8(const std::string &s) { return QString::fromStdString(s); }
 
-// The choice itself, without the dialog: which names, in which order.
+// The choice itself: which names, in which order. It starts with the exams
+// of one eye (a multi-exam map never mixes eyes) and never closes on a
+// choice the map would refuse: OK waits, and the label says why.
 class DialogoEscolha : public QDialog {
 public:
     DialogoEscolha(const RegrasEscolha &regras, const std::vector<std::string> &nomes, QWidget *pai)
@@ -52,20 +56,34 @@ public:
         auto *explica = new QLabel(this);
         explica->setWordWrap(true);
         layout->addWidget(explica);
+
+        // The eye: offered only when the list holds both.
+        const bool direito = !NomesDoOlhoExato(OlhoDoExame::Direito).empty();
+        const bool esquerdo = !NomesDoOlhoExato(OlhoDoExame::Esquerdo).empty();
+        olho_ = OlhoInicial(nomes);
+        if (direito && esquerdo) {
+            auto *form = new QFormLayout;
+            cmbOlho_ = new QComboBox(this);
+            cmbOlho_->setObjectName("cmbOlho");
+            cmbOlho_->addItem(QStringLiteral("Olho Direito"), int(OlhoDoExame::Direito));
+            cmbOlho_->addItem(QStringLiteral("Olho Esquerdo"), int(OlhoDoExame::Esquerdo));
+            cmbOlho_->setCurrentIndex(olho_ == OlhoDoExame::Esquerdo ? 1 : 0);
+            olho_ = OlhoDoExame(cmbOlho_->currentData().toInt());
+            form->addRow(QStringLiteral("Olho:"), cmbOlho_);
+            layout->addLayout(form);
+            connect(cmbOlho_, &QComboBox::currentIndexChanged, this, [this] {
+                olho_ = OlhoDoExame(cmbOlho_->currentData().toInt());
+                preenche();
+            });
+        }
         if (regras.par) {
-            explica->setText(QStringLiteral("Escolha os dois exames a comparar. O mapa mostra a diferença A − B "
-                                            "(por exemplo: A depois, B antes)."));
+            explica->setText(QStringLiteral("Escolha os dois exames do mesmo olho a comparar. O mapa mostra a "
+                                            "diferença A − B (por exemplo: A o exame mais recente, B o anterior)."));
             auto *form = new QFormLayout;
             cmbA_ = new QComboBox(this);
             cmbA_->setObjectName("cmbExameA");
             cmbB_ = new QComboBox(this);
             cmbB_->setObjectName("cmbExameB");
-            for (const auto &n : nomes) {
-                cmbA_->addItem(Utf8(n));
-                cmbB_->addItem(Utf8(n));
-            }
-            cmbA_->setCurrentIndex(static_cast<int>(nomes.size()) - 1);
-            cmbB_->setCurrentIndex(0);
             form->addRow(QStringLiteral("Exame A:"), cmbA_);
             form->addRow(QStringLiteral("Exame B:"), cmbB_);
             layout->addLayout(form);
@@ -77,16 +95,12 @@ public:
                                  .arg(regras.minimo));
             lista_ = new QListWidget(this);
             lista_->setObjectName("lstExames");
-            for (const auto &n : nomes) {
-                auto *item = new QListWidgetItem(Utf8(n), lista_);
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(Qt::Checked);
-            }
             layout->addWidget(lista_);
             connect(lista_, &QListWidget::itemChanged, this, [this] { atualiza(); });
         }
         aviso_ = new QLabel(this);
         aviso_->setObjectName("lblAvisoEscolha");
+        aviso_->setWordWrap(true);
         aviso_->setStyleSheet(QStringLiteral("color: #b00000"));
         layout->addWidget(aviso_);
         botoes_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -94,41 +108,101 @@ public:
         botoes_->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
         botoes_->button(QDialogButtonBox::Cancel)->setObjectName("btnCancelar");
         botoes_->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
-        connect(botoes_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(botoes_, &QDialogButtonBox::accepted, this, [this] {
+            if (motivo().isEmpty()) accept();
+        });
         connect(botoes_, &QDialogButtonBox::rejected, this, &QDialog::reject);
         layout->addWidget(botoes_);
-        atualiza();
+        preenche();
     }
 
     std::vector<std::string> escolhidos() const
     {
         std::vector<std::string> e;
         if (regras_.par) {
-            e.push_back(nomes_[static_cast<size_t>(cmbA_->currentIndex())]);
-            e.push_back(nomes_[static_cast<size_t>(cmbB_->currentIndex())]);
+            if (cmbA_->currentIndex() < 0 || cmbB_->currentIndex() < 0) return e;
+            e.push_back(nomes_[visiveis_[static_cast<size_t>(cmbA_->currentIndex())]]);
+            e.push_back(nomes_[visiveis_[static_cast<size_t>(cmbB_->currentIndex())]]);
         } else {
             for (int i = 0; i < lista_->count(); ++i)
-                if (lista_->item(i)->checkState() == Qt::Checked) e.push_back(nomes_[static_cast<size_t>(i)]);
+                if (lista_->item(i)->checkState() == Qt::Checked) e.push_back(nomes_[visiveis_[static_cast<size_t>(i)]]);
         }
         return e;
     }
 
 private:
+    std::vector<size_t> NomesDoOlhoExato(OlhoDoExame olho) const
+    {
+        std::vector<size_t> r;
+        for (size_t i = 0; i < nomes_.size(); ++i)
+            if (OlhoDoNome(nomes_[i]) == olho) r.push_back(i);
+        return r;
+    }
+
+    // The lists with the exams of the eye chosen.
+    void preenche()
+    {
+        visiveis_ = NomesDoOlho(nomes_, olho_);
+        if (regras_.par) {
+            const QSignalBlocker a(cmbA_), b(cmbB_);
+            cmbA_->clear();
+            cmbB_->clear();
+            for (size_t i : visiveis_) {
+                cmbA_->addItem(Utf8(nomes_[i]));
+                cmbB_->addItem(Utf8(nomes_[i]));
+            }
+            if (visiveis_.size() >= 2) {
+                const ParInicial par = ParPadrao(nomes_, visiveis_);
+                const auto posicao = [&](size_t i) {
+                    return int(std::find(visiveis_.begin(), visiveis_.end(), i) - visiveis_.begin());
+                };
+                cmbA_->setCurrentIndex(posicao(par.A));
+                cmbB_->setCurrentIndex(posicao(par.B));
+            }
+        } else {
+            const QSignalBlocker bloqueio(lista_);
+            lista_->clear();
+            for (size_t i : visiveis_) {
+                auto *item = new QListWidgetItem(Utf8(nomes_[i]), lista_);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(Qt::Checked);
+            }
+        }
+        atualiza();
+    }
+
+    // Why the choice cannot be mapped; empty when it can.
+    QString motivo() const
+    {
+        const QString olho = olho_ == OlhoDoExame::Esquerdo ? QStringLiteral("do olho esquerdo")
+                             : olho_ == OlhoDoExame::Direito ? QStringLiteral("do olho direito")
+                                                             : QStringLiteral("do mesmo olho");
+        if (static_cast<int>(visiveis_.size()) < regras_.minimo)
+            return QStringLiteral("São necessários pelo menos %1 exames %2; a lista tem %3.")
+                .arg(regras_.minimo)
+                .arg(olho)
+                .arg(visiveis_.size());
+        if (regras_.par) {
+            if (cmbA_->currentIndex() == cmbB_->currentIndex()) return QStringLiteral("Escolha dois exames diferentes.");
+        } else if (static_cast<int>(escolhidos().size()) < regras_.minimo) {
+            return QStringLiteral("Marque pelo menos %1 exames %2.").arg(regras_.minimo).arg(olho);
+        }
+        return {};
+    }
+
     // OK only for a valid choice; the label says what is missing.
     void atualiza()
     {
-        QString falta;
-        if (regras_.par) {
-            if (cmbA_->currentIndex() == cmbB_->currentIndex()) falta = QStringLiteral("Escolha dois exames diferentes.");
-        } else if (static_cast<int>(escolhidos().size()) < regras_.minimo) {
-            falta = QStringLiteral("Marque pelo menos %1 exames.").arg(regras_.minimo);
-        }
+        const QString falta = motivo();
         aviso_->setText(falta);
         botoes_->button(QDialogButtonBox::Ok)->setEnabled(falta.isEmpty());
     }
 
     RegrasEscolha regras_;
     std::vector<std::string> nomes_;
+    std::vector<size_t> visiveis_;  // positions in nomes_ of the exams listed
+    OlhoDoExame olho_ = OlhoDoExame::Desconhecido;
+    QComboBox *cmbOlho_ = nullptr;
     QComboBox *cmbA_ = nullptr, *cmbB_ = nullptr;
     QListWidget *lista_ = nullptr;
     QLabel *aviso_ = nullptr;
@@ -147,7 +221,7 @@ std::int32_t ExecutaWizard(const RegrasEscolha &regras, VKHandle handle, VKFluxo
     QWidget *pai = JanelaDoChamador(handle);
     if (static_cast<int>(nomes.size()) < regras.minimo) {
         MostraMensagem(pai, QString::fromUtf8(regras.par ? kTituloDiferenca : kTituloProgressao),
-                       QStringLiteral("São necessários pelo menos %1 exames; a lista tem %2.")
+                       QStringLiteral("São necessários pelo menos %1 exames do mesmo olho; a lista tem %2.")
                            .arg(regras.minimo)
                            .arg(nomes.size()));
         return 0;

@@ -55,9 +55,8 @@ QChartView *Grafico(const QString &titulo, const EixoTempo &eixo, const std::vec
         linha->attachAxis(eixoX);
         linha->attachAxis(eixoY);
     }
-    if (!(vmin <= vmax)) vmin = 0, vmax = 1;
-    const double folga = std::max(0.5, (vmax - vmin) * 0.1);
-    eixoY->setRange(vmin - folga, vmax + folga);
+    const FaixaEixo faixa = FaixaDoEixo(vmin, vmax);
+    eixoY->setRange(faixa.minimo, faixa.maximo);
     eixoX->setRange(anos.empty() ? 0 : anos.front(), anos.empty() || anos.back() <= anos.front() ? 1 : anos.back());
     if (eixo.titulo.startsWith(QStringLiteral("exame"))) {
         eixoX->setTickCount(static_cast<int>(anos.size()));
@@ -147,8 +146,13 @@ public:
         graficos->addWidget(gKISA, 1);
         layout->addLayout(graficos, 1);
 
+        // The small maps share one scale: its legend leads the strip.
         auto *faixa = new QWidget;
         auto *faixaLayout = new QHBoxLayout(faixa);
+        auto *legenda = new QLabel;
+        legenda->setObjectName("imgLegendaFaixa");
+        legenda->setPixmap(QPixmap::fromImage(LegendaFaixa(*p.Exames.front().Sessao, 120)));
+        faixaLayout->addWidget(legenda);
         for (const auto &e : p.Exames) {
             auto *coluna = new QVBoxLayout;
             auto *mapa = new QLabel;
@@ -203,7 +207,7 @@ extern "C" {
 VK_EXPORTA int32_t InfoMapa(VKFluxo *Saida)
 {
     return Protegido([&] {
-        return Saida != nullptr && vk::escreveLinhas(Saida, {"Progressão", "2", "1", "1.0.0.0"}) ? 1 : 0;
+        return Saida != nullptr && vk::escreveLinhas(Saida, {"Progressão de três ou mais exames", "2", "1", "1.0.0.0"}) ? 1 : 0;
     });
 }
 

@@ -62,7 +62,9 @@ std::optional<std::string> CalculaExame(const EntradaExame &entrada, double fato
     exame.Olho = LinhaCabecalho(linhas, 3);
     exame.Data = LinhaCabecalho(linhas, 4);
     exame.Hora = LinhaCabecalho(linhas, 5);
-    exame.Sessao = std::make_unique<mapa::Sessao>();
+    // A session the exam already holds is reused: PreparaSessao clears it
+    // in place, without a second allocation of its 2 MB.
+    if (!exame.Sessao) exame.Sessao = std::make_unique<mapa::Sessao>();
     if (entrada.MatAnel1 == nullptr || entrada.MatAnel2 == nullptr || entrada.MatAng == nullptr)
         return "O exame " + NomeDoExame(exame) + " chegou sem os valores dos anéis.";
     mapa::ArgumentosSessao a;
@@ -84,7 +86,7 @@ std::optional<std::string> CalculaExame(const EntradaExame &entrada, double fato
 std::optional<std::string> VerificaExames(const std::vector<EntradaExame> &exames, int minimo)
 {
     if (static_cast<int>(exames.size()) < minimo)
-        return "São necessários pelo menos " + std::to_string(minimo) + " exames; foram recebidos " +
+        return "São necessários pelo menos " + std::to_string(minimo) + " exames do mesmo olho; foram recebidos " +
                std::to_string(exames.size()) + ".";
     std::vector<std::string> olhos;
     for (const auto &e : exames) {
@@ -145,7 +147,14 @@ double CalculaDiferenca(const mapa::Sessao &a, const mapa::Sessao &b, TabelasDif
     return maior;
 }
 
-EscalaDiferenca MontaEscalaDiferenca(double maiorModulo)
+double DiferencaEixos(double a, double b)
+{
+    if (!std::isfinite(a) || !std::isfinite(b)) return kSemValor;
+    const double d = std::fmod(std::abs(a - b), 180.0);
+    return d > 90 ? 180 - d : d;
+}
+
+EscalaDiferenca MontaEscalaDiferenca(double maiorModulo, bool automatica)
 {
     static const std::array<mapa::CorRGB, kClassesDiferenca> paleta = {{
         {0, 0, 128},     {0, 0, 200},     {0, 60, 255},    {0, 120, 255},   {60, 170, 255},
@@ -158,8 +167,9 @@ EscalaDiferenca MontaEscalaDiferenca(double maiorModulo)
     // Differences too large for any map (a non-number included) keep the
     // scale readable rather than growing without end.
     const double alvo = std::isfinite(maiorModulo) ? std::min(std::abs(maiorModulo), 100.0) : 0.0;
-    e.Passo = 0.5;
-    while (e.Passo * lado < alvo) e.Passo += 0.5;
+    e.Passo = kPassoDiferencaFixo;
+    if (automatica)
+        while (e.Passo * lado < alvo) e.Passo += 0.5;
     for (int i = 0; i < kClassesDiferenca; ++i) {
         e.Valores[i] = (i - lado) * e.Passo;
         e.Limites[i] = e.Valores[i] - e.Passo / 2;
@@ -172,13 +182,18 @@ int ClasseDiferenca(const EscalaDiferenca &escala, double diferenca)
     return mapa::ClasseNosNiveis(escala.Limites.data(), kClassesDiferenca, diferenca);
 }
 
-void EscalaCompartilhada(mapa::Sessao &a, mapa::Sessao &b)
+void EscalaCompartilhada(const std::vector<mapa::Sessao *> &sessoes)
 {
-    const double maximo = std::max(a.Escala.EscMaximo, b.Escala.EscMaximo);
-    const double minimo = std::min(a.Escala.EscMinimo, b.Escala.EscMinimo);
+    if (sessoes.empty()) return;
+    double maximo = -HUGE_VAL, minimo = HUGE_VAL, somaCentros = 0;
+    for (const mapa::Sessao *s : sessoes) {
+        maximo = std::max(maximo, s->Escala.EscMaximo);
+        minimo = std::min(minimo, s->Escala.EscMinimo);
+        somaCentros += s->Escala.EscCentral;
+    }
     const double passo = maximo - minimo > 15 ? 1.0 : 0.5;
-    const double centro = std::nearbyint((a.Escala.EscCentral + b.Escala.EscCentral) / 2);
-    for (mapa::Sessao *s : {&a, &b}) {
+    const double centro = std::nearbyint(somaCentros / double(sessoes.size()));
+    for (mapa::Sessao *s : sessoes) {
         s->Escala.EscPersonalizada = true;
         s->Escala.edtEscAxialMax = mapa::FormataFixo(maximo, 2);
         s->Escala.edtEscAxialMin = mapa::FormataFixo(minimo, 2);
@@ -201,8 +216,8 @@ std::optional<std::string> Compara(const EntradaExame &a, const EntradaExame &b,
     const Resumo &ra = c.A.Valores, &rb = c.B.Valores;
     c.Diferenca.KCurvo = ra.KCurvo - rb.KCurvo;
     c.Diferenca.KPlano = ra.KPlano - rb.KPlano;
-    c.Diferenca.EixoCurvo = ra.EixoCurvo - rb.EixoCurvo;
-    c.Diferenca.EixoPlano = ra.EixoPlano - rb.EixoPlano;
+    c.Diferenca.EixoCurvo = DiferencaEixos(ra.EixoCurvo, rb.EixoCurvo);
+    c.Diferenca.EixoPlano = DiferencaEixos(ra.EixoPlano, rb.EixoPlano);
     c.Diferenca.Central = ra.Central - rb.Central;
     c.Diferenca.MaiorDioptria = ra.MaiorDioptria - rb.MaiorDioptria;
     c.Diferenca.IS = ra.IS - rb.IS;
@@ -225,13 +240,17 @@ std::optional<std::chrono::sys_seconds> InstanteDoExame(std::string_view data, s
 }
 
 std::optional<std::string> CalculaProgressao(const std::vector<EntradaExame> &exames, double fatorCorrecao,
-                                             Progressao &p)
+                                             Progressao &p, bool guardaSessoes)
 {
     if (auto erro = VerificaExames(exames, 3)) return erro;
     std::vector<ExameCalculado> calculados(exames.size());
     std::vector<std::chrono::sys_seconds> instantes(exames.size());
+    std::unique_ptr<mapa::Sessao> emUso;  // without kept sessions: the one all exams share
     for (size_t i = 0; i < exames.size(); ++i) {
-        if (auto erro = CalculaExame(exames[i], fatorCorrecao, calculados[i])) return erro;
+        if (!guardaSessoes) calculados[i].Sessao = std::move(emUso);
+        auto erro = CalculaExame(exames[i], fatorCorrecao, calculados[i]);
+        if (!guardaSessoes) emUso = std::move(calculados[i].Sessao);
+        if (erro) return erro;
         const auto instante = InstanteDoExame(calculados[i].Data, calculados[i].Hora);
         if (!instante)
             return "O exame " + NomeDoExame(calculados[i]) + " não tem data e hora válidas (\"" +
@@ -241,6 +260,13 @@ std::optional<std::string> CalculaProgressao(const std::vector<EntradaExame> &ex
     std::vector<size_t> ordem(exames.size());
     std::iota(ordem.begin(), ordem.end(), size_t{0});
     std::stable_sort(ordem.begin(), ordem.end(), [&](size_t x, size_t y) { return instantes[x] < instantes[y]; });
+
+    if (guardaSessoes) {
+        std::vector<mapa::Sessao *> sessoes;
+        for (auto &e : calculados) sessoes.push_back(e.Sessao.get());
+        // One scale for every visit: colours of the strip compare.
+        EscalaCompartilhada(sessoes);
+    }
 
     constexpr double kSegundosPorAno = 365.2425 * 86400;
     p.Exames.clear();

@@ -93,22 +93,31 @@ struct TabelasDiferenca {
 double CalculaDiferenca(const mapa::Sessao &a, const mapa::Sessao &b, TabelasDiferenca &t);
 
 // The diverging scale of the difference: 15 classes centred on 0, class 8
-// holding -Passo/2 <= d < Passo/2. The step is 0.5 D and grows in steps of
-// 0.5 D until the 7 classes on each side reach the largest |difference|.
+// holding -Passo/2 <= d < Passo/2. By default the step is fixed at 0.5 D, so
+// that colours mean the same in every comparison (larger differences fall in
+// the end classes); the automatic scale grows the step in steps of 0.5 D
+// until the 7 classes on each side reach the largest |difference|.
 inline constexpr int kClassesDiferenca = 15;
+inline constexpr double kPassoDiferencaFixo = 0.5;
 struct EscalaDiferenca {
     double Passo = 0.5;
     std::array<double, kClassesDiferenca> Limites{};  // lower bound of each class (class 1's is unused)
     std::array<double, kClassesDiferenca> Valores{};  // each class's central value: the legend's text
     std::array<mapa::CorRGB, kClassesDiferenca> Paleta{};
 };
-EscalaDiferenca MontaEscalaDiferenca(double maiorModulo);
+EscalaDiferenca MontaEscalaDiferenca(double maiorModulo, bool automatica = false);
+
+// The angle between two axes (degrees, 0..90): axes repeat every 180
+// degrees, so 144 and 39 are 75 apart and 14 and 178 are 16 apart. No value
+// when either axis has none.
+double DiferencaEixos(double a, double b);
 int ClasseDiferenca(const EscalaDiferenca &escala, double diferenca);
 
-// The standard scale shared by two exams: the range of both, the step the
-// standard scale takes for that range and the centre between the two
-// exams' own centres; applied to both sessions as their scale.
-void EscalaCompartilhada(mapa::Sessao &a, mapa::Sessao &b);
+// The standard scale shared by several exams: the range of all, the step
+// the standard scale takes for that range and the centre between the
+// exams' own centres; applied to every session as its scale.
+void EscalaCompartilhada(const std::vector<mapa::Sessao *> &sessoes);
+inline void EscalaCompartilhada(mapa::Sessao &a, mapa::Sessao &b) { EscalaCompartilhada({&a, &b}); }
 
 struct Comparacao {
     ExameCalculado A, B;
@@ -142,9 +151,12 @@ struct Progressao {
 };
 
 // Computes every exam, orders them by date and time, and the Kmax change;
-// the message to show when the series cannot be followed.
+// the message to show when the series cannot be followed. With
+// `guardaSessoes` every exam keeps its session, on one standard scale for
+// all (the strip of maps); without it only the values are kept and one
+// session's memory serves every exam in turn.
 std::optional<std::string> CalculaProgressao(const std::vector<EntradaExame> &exames, double fatorCorrecao,
-                                             Progressao &progressao);
+                                             Progressao &progressao, bool guardaSessoes = true);
 
 // The warning text for a progressing series (empty when it does not).
 std::string TextoAlerta(const Progressao &progressao);

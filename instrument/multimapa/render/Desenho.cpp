@@ -87,6 +87,20 @@ QImage MiniMapa(const mapa::Sessao &sessao, int largura)
     return MapaExame(sessao).scaledToWidth(largura, Qt::SmoothTransformation);
 }
 
+QImage LegendaFaixa(const mapa::Sessao &sessao, int altura)
+{
+    return LegendaPadrao(sessao).scaledToHeight(altura, Qt::SmoothTransformation);
+}
+
+FaixaEixo FaixaDoEixo(double menor, double maior)
+{
+    if (!(menor <= maior) || !std::isfinite(menor) || !std::isfinite(maior)) return {0, 1};
+    const double folga = std::max(0.5, (maior - menor) * 0.1);
+    FaixaEixo f{menor - folga, maior + folga};
+    if (menor >= 0 && f.minimo < 0) f.minimo = 0;
+    return f;
+}
+
 QString Numero(double valor, int casas)
 {
     if (std::isnan(valor)) return QStringLiteral("—");
@@ -382,12 +396,19 @@ void DesenhaRelatorioProgressao(QPainter &p, const QRect &pagina, const Progress
     DesenhaGrafico(p, QRectF(area.left() + 520, y, 260, alturaGrafico), QStringLiteral("I-S (D)"), anos, {is}, eixo.titulo);
     DesenhaGrafico(p, QRectF(area.left() + 790, y, 257, alturaGrafico), QStringLiteral("KISA %"), anos, {kisa}, eixo.titulo);
     y += alturaGrafico + 6;
-    // The strip of small maps, as many as fit.
+    // The strip of small maps on their one scale, with its legend first.
     const int n = static_cast<int>(pr.Exames.size());
-    const int largura = std::min(130, area.width() / std::max(1, n) - 6);
+    if (n == 0 || !pr.Exames.front().Sessao) {
+        p.restore();
+        return;
+    }
+    const int largura = std::min(130, (area.width() - 60) / std::max(1, n) - 6);
+    const int alturaMini = largura * mapa::kAlturaMapaTela / mapa::kLarguraMapaTela;
+    p.drawImage(area.left(), y, LegendaFaixa(*pr.Exames.front().Sessao, alturaMini));
     for (int i = 0; i < n; ++i) {
+        if (!pr.Exames[i].Sessao) continue;
         const QImage mini = MiniMapa(*pr.Exames[i].Sessao, largura);
-        const int x = area.left() + i * (largura + 6);
+        const int x = area.left() + 60 + i * (largura + 6);
         p.drawImage(x, y, mini);
         p.setFont(Fonte(QStringLiteral("Arial"), 7));
         p.drawText(QRect(x, y + mini.height(), largura, 12), Qt::AlignCenter, Utf8(pr.Exames[i].Data));

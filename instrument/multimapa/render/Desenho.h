@@ -33,8 +33,18 @@ QImage MapaDiferenca(const TabelasDiferenca &tabelas, const EscalaDiferenca &esc
 QImage LegendaPadrao(const mapa::Sessao &sessao, int destaque = 0);
 QImage LegendaDiferenca(const EscalaDiferenca &escala, int destaque = 0);
 
+// The vertical range of a plot of values from `menor` to `maior`: a margin
+// around the data that never reaches below zero when no value is negative
+// (an axis from -420 would read as negative values).
+struct FaixaEixo {
+    double minimo = 0, maximo = 1;
+};
+FaixaEixo FaixaDoEixo(double menor, double maior);
+
 // A small colour map of one exam for the progression's strip.
 QImage MiniMapa(const mapa::Sessao &sessao, int largura);
+// The legend of the strip's one scale, `altura` pixels high.
+QImage LegendaFaixa(const mapa::Sessao &sessao, int altura);
 
 // "44.12" with `casas` decimals, "—" for no value.
 QString Numero(double valor, int casas = 2);
