@@ -4,11 +4,13 @@
 //   vkexame check FILE         reads it as the program does; non-zero when incomplete
 //   vkexame json FILE          the decoded exam as JSON
 //   vkexame indice FOLDER [--json]  the browser's index of an exams folder
+//   vkexame dicom FILE --out FOLDER [...]  the exam's DICOM objects (Dicom.h)
 // In plain lines a line break inside a line (diagnosis, observations) is
 // written \r or \n, and a backslash as \\.
 // encode writes only what the program's reader accepts, replaces the target
 // whole or not at all, and never creates a folder.
 #include "Arquivos.h"
+#include "Dicom.h"
 #include "Exame.h"
 #include "Indice.h"
 #include "Json.h"
@@ -46,7 +48,8 @@ std::string desescapa(const std::string &linha)
     return s;
 }
 
-const char *const kUso = "uso: vkexame decode ARQUIVO | encode PLANO ARQUIVO | check ARQUIVO | json ARQUIVO | indice PASTA [--json]\n";
+const char *const kUso = "uso: vkexame decode ARQUIVO | encode PLANO ARQUIVO | check ARQUIVO | json ARQUIVO | indice PASTA [--json]\n"
+                     "       vkexame dicom EXAME --out PASTA [--ini VK7315.INI] [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n";
 
 int uso()
 {
@@ -146,5 +149,6 @@ int main(int argc, char **argv)
     if (comando == "json" && argc == 3) return json(argv[2]);
     if (comando == "indice" && argc == 3) return indice(argc, argv, argv[2], false);
     if (comando == "indice" && argc == 4 && std::string(argv[3]) == "--json") return indice(argc, argv, argv[2], true);
+    if (comando == "dicom") return dicom(argc, argv);
     return uso();
 }
