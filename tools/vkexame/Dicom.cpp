@@ -3,6 +3,7 @@
 #include "ArquivoIni.h"
 #include "Arquivos.h"
 #include "ConfiguracaoDicom.h"
+#include "EnvioPacs.h"
 #include "ExportacaoDicom.h"
 #include "Numeros.h"
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,11 +24,14 @@
 namespace {
 
 const char *const kUsoDicom =
-    "uso: vkexame dicom EXAME --out PASTA [--ini VK7315.INI] [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n";
+    "uso: vkexame dicom EXAME --out PASTA [--ini VK7315.INI] [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n"
+    "     vkexame pacs EXAME --ini VK7315.INI [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n";
 
 int Falha(const std::string &texto)
 {
-    std::cerr << "vkexame dicom: " << vk::TextoParaMensagem(texto) << "\n";
+    std::string linha;
+    std::istringstream linhas(texto);
+    while (std::getline(linhas, linha)) std::cerr << "vkexame dicom: " << vk::TextoParaMensagem(linha) << "\n";
     return 1;
 }
 
@@ -40,6 +45,7 @@ int Uso()
 
 int dicom(int argc, char **argv)
 {
+    const bool envia = std::string(argv[1]) == "pacs";
     std::vector<std::string> posicionais;
     std::map<std::string, std::string> opcoes;
     for (int i = 2; i < argc; ++i) {
@@ -58,14 +64,15 @@ int dicom(int argc, char **argv)
         }
         opcoes[a] = argv[++i];
     }
-    if (posicionais.size() != 1 || !opcoes.count("--out")) return Uso();
+    if (posicionais.size() != 1 || (envia ? !opcoes.count("--ini") : !opcoes.count("--out"))) return Uso();
+    vk::dicom::ConfiguracaoDicom configuracao;
 
     vk::dicom::OpcoesDicom o;
     o.FatorCorrecao = VK_FATOR_PADRAO;
     if (opcoes.count("--ini")) {
         const vk::ArquivoIni ini(opcoes.at("--ini"));
         if (!ini.existe()) return Falha(opcoes.at("--ini") + ": o arquivo não existe");
-        const auto configuracao = vk::dicom::LeConfiguracaoDicom(ini);
+        configuracao = vk::dicom::LeConfiguracaoDicom(ini);
         o.RaizUid = configuracao.RaizUid;
         o.equipamento.NumeroSerie = configuracao.NumeroSerie;
         const double fator = ini.leReal("VK7315", "FATORCORRECAO", 0);
@@ -80,9 +87,9 @@ int dicom(int argc, char **argv)
         if (opcoes.at("--modulo") == "tangencial") o.Modulo = vk::mapa::Modulo::Tangencial;
         else if (opcoes.at("--modulo") != "axial") return Falha("--modulo: \"" + opcoes.at("--modulo") + "\" não é axial nem tangencial");
     }
-    const std::filesystem::path pasta = opcoes.at("--out");
+    const std::filesystem::path pasta = envia ? std::filesystem::path() : std::filesystem::path(opcoes.at("--out"));
     std::error_code erro;
-    if (!std::filesystem::is_directory(pasta, erro)) return Falha(pasta.string() + ": a pasta não existe");
+    if (!envia && !std::filesystem::is_directory(pasta, erro)) return Falha(pasta.string() + ": a pasta não existe");
 
     // The report and the map are pictures with text: a QGuiApplication
     // without a display draws them.
@@ -99,6 +106,16 @@ int dicom(int argc, char **argv)
     o.PastaClinica = opcoes.count("--clinica") ? std::filesystem::path(opcoes.at("--clinica"))
                                                : std::filesystem::path(QCoreApplication::applicationDirPath().toStdString());
 
+    if (envia) {
+        const auto objetos = vk::dicom::MontaObjetosArquivo(posicionais[0], o);
+        if (const auto *falha = std::get_if<std::string>(&objetos)) return Falha(*falha);
+        const auto envio = vk::dicom::EnviaAoPacs(std::get<std::vector<vk::dicom::ObjetoDicom>>(objetos), configuracao);
+        for (const auto &objeto : envio.objetos)
+            std::cout << objeto.nome << ": " << (objeto.enviado ? "enviado" : objeto.motivo) << "\n";
+        if (!envio.tudoEnviado()) return Falha(envio.mensagem());
+        std::cout << envio.mensagem() << "\n";
+        return 0;
+    }
     const auto resultado = vk::dicom::GravaObjetosExame(posicionais[0], pasta, o);
     if (const auto *falha = std::get_if<std::string>(&resultado)) return Falha(*falha);
     for (const auto &arquivo : std::get<std::vector<std::filesystem::path>>(resultado)) std::cout << arquivo.string() << "\n";

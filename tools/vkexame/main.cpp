@@ -5,6 +5,7 @@
 //   vkexame json FILE          the decoded exam as JSON
 //   vkexame indice FOLDER [--json]  the browser's index of an exams folder
 //   vkexame dicom FILE --out FOLDER [...]  the exam's DICOM objects (Dicom.h)
+//   vkexame pacs FILE --ini INI [...]      the same objects sent to the configured archive
 // In plain lines a line break inside a line (diagnosis, observations) is
 // written \r or \n, and a backslash as \\.
 // encode writes only what the program's reader accepts, replaces the target
@@ -49,7 +50,8 @@ std::string desescapa(const std::string &linha)
 }
 
 const char *const kUso = "uso: vkexame decode ARQUIVO | encode PLANO ARQUIVO | check ARQUIVO | json ARQUIVO | indice PASTA [--json]\n"
-                     "       vkexame dicom EXAME --out PASTA [--ini VK7315.INI] [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n";
+                     "       vkexame dicom EXAME --out PASTA [--ini VK7315.INI] [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n"
+                     "       vkexame pacs EXAME --ini VK7315.INI [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n";
 
 int uso()
 {
@@ -149,6 +151,6 @@ int main(int argc, char **argv)
     if (comando == "json" && argc == 3) return json(argv[2]);
     if (comando == "indice" && argc == 3) return indice(argc, argv, argv[2], false);
     if (comando == "indice" && argc == 4 && std::string(argv[3]) == "--json") return indice(argc, argv, argv[2], true);
-    if (comando == "dicom") return dicom(argc, argv);
+    if (comando == "dicom" || comando == "pacs") return dicom(argc, argv);
     return uso();
 }
