@@ -4,6 +4,7 @@
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmnet/cond.h>
 #include <dcmtk/dcmnet/scu.h>
+#include <dcmtk/oflog/oflog.h>
 
 #include <cstdio>
 #include <set>
@@ -31,6 +32,12 @@ OFList<OFString> Sintaxes()
 }
 
 }  // namespace
+
+void SilenciaRegistroRede()
+{
+    OFLog::getLogger("dcmtk.dcmnet").setLogLevel(OFLogger::WARN_LOG_LEVEL);
+    OFLog::getLogger("dcmtk.dcmdata").setLogLevel(OFLogger::ERROR_LOG_LEVEL);
+}
 
 std::string MotivoAssociacao(const std::string &papel, const Nodo &nodo, const std::string &nossoAE, int tempoLimite,
                              const std::string &textoCondicao, bool rejeitada)
@@ -85,6 +92,7 @@ ResultadoEnvio EnviaAoPacs(const std::vector<ObjetoDicom> &objetos, const Config
             r.erro = "Configuração DICOM: " + *erro + ".";
             return r;
         }
+    SilenciaRegistroRede();
     DcmSCU scu;
     scu.setAETitle(c.AETitulo.c_str());
     scu.setPeerAETitle(c.Pacs.AETitulo.c_str());

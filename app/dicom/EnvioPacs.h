@@ -34,6 +34,9 @@ using ProgressoEnvio = std::function<bool(int i, int n)>;
 ResultadoEnvio EnviaAoPacs(const std::vector<ObjetoDicom> &objetos, const ConfiguracaoDicom &configuracao,
                            const ProgressoEnvio &progresso = {});
 
+// DCMTK's network log quiet below warnings (the program reports itself).
+void SilenciaRegistroRede();
+
 // The message for a failed association (connection refused, no answer in
 // time, association rejected), shared with the worklist query.
 std::string MotivoAssociacao(const std::string &papel, const Nodo &nodo, const std::string &nossoAE, int tempoLimite,

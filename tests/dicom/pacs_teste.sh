@@ -124,6 +124,36 @@ if timeout 60 "$vkexame" pacs "$pasta/OS_030425_102030.tpx" --ini "$pasta/VK7315
 fi
 grep -q "conexão recusada" "$pasta/saida.txt" || { cat "$pasta/saida.txt"; falha "mensagem de conexão recusada"; }
 
+# An archive that takes only pictures: the picture is stored, each other
+# object says its class was not accepted, and the run says what was not sent.
+mkdir -p "$pasta/scp/recebidos"
+cat > "$pasta/scp/so_imagens.cfg" <<CFG
+[[TransferSyntaxes]]
+[Descomprimidas]
+TransferSyntax1 = LittleEndianExplicit
+TransferSyntax2 = LittleEndianImplicit
+
+[[PresentationContexts]]
+[SoImagens]
+PresentationContext1 = SecondaryCaptureImageStorage\\Descomprimidas
+
+[[Profiles]]
+[SoImagens]
+PresentationContexts = SoImagens
+CFG
+storescp -xf "$pasta/scp/so_imagens.cfg" SoImagens -od "$pasta/scp/recebidos" -aet SOIMAGENS "$livre" > "$pasta/scp.log" 2>&1 &
+scp_pid=$!
+for i in $(seq 1 40); do (exec 3<> "/dev/tcp/127.0.0.1/$livre") 2> /dev/null && break; sleep 0.25; done
+ini SOIMAGENS "$livre"
+if timeout 60 "$vkexame" pacs "$pasta/OS_030425_102030.tpx" --ini "$pasta/VK7315.INI" > "$pasta/saida.txt" 2>&1; then
+  kill "$scp_pid"; falha "envio parcial dado como sucesso"
+fi
+kill "$scp_pid" 2> /dev/null || true; wait "$scp_pid" 2> /dev/null || true
+grep -q "^mapa: enviado" "$pasta/saida.txt" || { cat "$pasta/saida.txt"; falha "a imagem não foi enviada"; }
+grep -q "^relatorio: o PACS não aceita objetos desta classe" "$pasta/saida.txt" || { cat "$pasta/saida.txt"; falha "classe não aceita"; }
+grep -q "1 de 5 objetos DICOM foram armazenados" "$pasta/saida.txt" || { cat "$pasta/saida.txt"; falha "resumo do envio parcial"; }
+[ "$(ls "$pasta/scp/recebidos" | wc -l)" = 1 ] || falha "o servidor só de imagens recebeu outra coisa"
+
 # No archive configured: said so, and nothing is tried.
 printf '[DICOM]\r\n' > "$pasta/VK7315.INI"
 if "$vkexame" pacs "$pasta/OS_030425_102030.tpx" --ini "$pasta/VK7315.INI" > "$pasta/saida.txt" 2>&1; then

@@ -6,12 +6,14 @@
 //   vkexame indice FOLDER [--json]  the browser's index of an exams folder
 //   vkexame dicom FILE --out FOLDER [...]  the exam's DICOM objects (Dicom.h)
 //   vkexame pacs FILE --ini INI [...]      the same objects sent to the configured archive
+//   vkexame worklist / agenda             the worklist (Worklist.h)
 // In plain lines a line break inside a line (diagnosis, observations) is
 // written \r or \n, and a backslash as \\.
 // encode writes only what the program's reader accepts, replaces the target
 // whole or not at all, and never creates a folder.
 #include "Arquivos.h"
 #include "Dicom.h"
+#include "Worklist.h"
 #include "Exame.h"
 #include "Indice.h"
 #include "Json.h"
@@ -51,7 +53,8 @@ std::string desescapa(const std::string &linha)
 
 const char *const kUso = "uso: vkexame decode ARQUIVO | encode PLANO ARQUIVO | check ARQUIVO | json ARQUIVO | indice PASTA [--json]\n"
                      "       vkexame dicom EXAME --out PASTA [--ini VK7315.INI] [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n"
-                     "       vkexame pacs EXAME --ini VK7315.INI [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n";
+                     "       vkexame pacs EXAME --ini VK7315.INI [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n"
+                     "       vkexame worklist --ini VK7315.INI | agenda EXAME --acesso NUMERO --ini VK7315.INI\n";
 
 int uso()
 {
@@ -152,5 +155,6 @@ int main(int argc, char **argv)
     if (comando == "indice" && argc == 3) return indice(argc, argv, argv[2], false);
     if (comando == "indice" && argc == 4 && std::string(argv[3]) == "--json") return indice(argc, argv, argv[2], true);
     if (comando == "dicom" || comando == "pacs") return dicom(argc, argv);
+    if (comando == "worklist" || comando == "agenda") return worklist(argc, argv);
     return uso();
 }
