@@ -108,14 +108,24 @@ std::string NomeArquivoObjeto(const std::filesystem::path &arquivoExame, const O
     return arquivoExame.stem().string() + "_" + objeto.nome + ".dcm";
 }
 
-std::variant<std::vector<std::filesystem::path>, std::string> GravaObjetosExame(
-    const std::filesystem::path &arquivoExame, const std::filesystem::path &pasta, const OpcoesDicom &opcoes)
+OpcoesDicom OpcoesDaConfiguracao(const ConfiguracaoDicom &configuracao, double fatorCorrecao,
+                                 const std::filesystem::path &pastaClinica)
 {
-    auto montados = MontaObjetosArquivo(arquivoExame, opcoes);
-    if (auto *erro = std::get_if<std::string>(&montados)) return *erro;
+    OpcoesDicom o;
+    o.RaizUid = configuracao.RaizUid;
+    o.equipamento.NumeroSerie = configuracao.NumeroSerie;
+    if (fatorCorrecao > 0) o.FatorCorrecao = fatorCorrecao;
+    o.PastaClinica = pastaClinica;
+    return o;
+}
+
+std::variant<std::vector<std::filesystem::path>, std::string> GravaObjetos(
+    const std::vector<ObjetoDicom> &objetos, const std::filesystem::path &arquivoExame,
+    const std::filesystem::path &pasta)
+{
     // Every object is encoded before the first file is written.
     std::vector<std::pair<std::filesystem::path, std::string>> arquivos;
-    for (const auto &objeto : std::get<std::vector<ObjetoDicom>>(montados)) {
+    for (const auto &objeto : objetos) {
         std::string bytes;
         if (auto erro = BytesDoObjeto(objeto, bytes)) return "Não foi possível codificar o objeto DICOM: " + *erro;
         arquivos.emplace_back(pasta / NomeArquivoObjeto(arquivoExame, objeto), std::move(bytes));
@@ -127,6 +137,14 @@ std::variant<std::vector<std::filesystem::path>, std::string> GravaObjetosExame(
         gravados.push_back(arquivo);
     }
     return gravados;
+}
+
+std::variant<std::vector<std::filesystem::path>, std::string> GravaObjetosExame(
+    const std::filesystem::path &arquivoExame, const std::filesystem::path &pasta, const OpcoesDicom &opcoes)
+{
+    auto montados = MontaObjetosArquivo(arquivoExame, opcoes);
+    if (auto *erro = std::get_if<std::string>(&montados)) return *erro;
+    return GravaObjetos(std::get<std::vector<ObjetoDicom>>(montados), arquivoExame, pasta);
 }
 
 }  // namespace vk::dicom

@@ -3,6 +3,7 @@
 // prints it, and the objects are written into a folder or kept for sending.
 #pragma once
 
+#include "ConfiguracaoDicom.h"
 #include "ObjetosDicom.h"
 #include "Sessao.h"
 
@@ -34,6 +35,16 @@ std::variant<std::vector<ObjetoDicom>, std::string> MontaObjetosArquivo(const st
 
 // The name of an object's file: the exam's file name and the object's.
 std::string NomeArquivoObjeto(const std::filesystem::path &arquivoExame, const ObjetoDicom &objeto);
+
+// The options of the program: its UID root and serial number, its
+// correction factor, the clinic's data folder for the report.
+OpcoesDicom OpcoesDaConfiguracao(const ConfiguracaoDicom &configuracao, double fatorCorrecao,
+                                 const std::filesystem::path &pastaClinica);
+
+// Writes objects already built into `pasta`, named after the exam file.
+std::variant<std::vector<std::filesystem::path>, std::string> GravaObjetos(
+    const std::vector<ObjetoDicom> &objetos, const std::filesystem::path &arquivoExame,
+    const std::filesystem::path &pasta);
 
 // Writes every object of the exam into `pasta` (which must exist), each
 // file replaced whole or not at all. The files written, or the reason.

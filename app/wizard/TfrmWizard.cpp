@@ -119,6 +119,11 @@ void TfrmWizard::criaControles()
     cbResp_ = new QComboBox(this);
     cbResp_->setObjectName("cbResp");
     cbResp_->setGeometry(410, 26, 222, 22);
+    btnWorklist_ = new QPushButton(QStringLiteral("Worklist..."), this);
+    btnWorklist_->setObjectName("btnWorklist");
+    btnWorklist_->setToolTip(QStringLiteral("Preencher o paciente a partir da worklist da clínica"));
+    btnWorklist_->setGeometry(8, 102, 120, 22);
+    connect(btnWorklist_, &QPushButton::clicked, this, &TfrmWizard::WorklistClick);
 
     rgTipoMapa_ = new QGroupBox(QStringLiteral("Visualização dos mapas:"), this);
     rgTipoMapa_->setObjectName("rgTipoMapa");
@@ -267,6 +272,23 @@ void TfrmWizard::FormShow()
         edtNovoPac_->setEnabled(false);
     }
     lblStatus_->clear();
+    agendado_.reset();
+}
+
+void TfrmWizard::WorklistClick()
+{
+    auto escolhido = EscolheDaWorklist(this, programa_);
+    if (!escolhido) return;
+    const QString nome = QString::fromStdString(escolhido->Nome);
+    if (!edtNovoPac_->isEnabled() && nome != edtNovoPac_->text()) {
+        dialogos().mensagem(this, QStringLiteral("O paciente agendado (%1) não é o paciente deste exame (%2).")
+                                      .arg(nome, edtNovoPac_->text()),
+                            QStringLiteral("Worklist"), Icone::Informacao);
+        return;
+    }
+    edtNovoPac_->setText(nome);
+    edtRG_->setText(QString::fromStdString(escolhido->Id));
+    agendado_ = std::move(escolhido);
 }
 
 void TfrmWizard::RecarregaMedicos()
