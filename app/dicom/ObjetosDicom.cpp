@@ -11,6 +11,7 @@ namespace vk::dicom {
 namespace {
 
 const char *const kDesconhecido = "DESCONHECIDO";
+constexpr std::size_t kMaximoNumeroAcesso = 16;  // a short string (SH)
 
 // Numbers of the series of one exam, by kind: the same in every export.
 int NumeroSerie(TipoObjeto tipo) { return static_cast<int>(tipo); }
@@ -44,7 +45,7 @@ void ModulosComuns(DcmDataset &ds, const ConteudoExame &c, const ObjetoDicom &o,
     Texto(ds, DCM_StudyTime, id.Hora);
     Texto(ds, DCM_ReferringPhysicianName, "");
     Texto(ds, DCM_StudyID, "");
-    Texto(ds, DCM_AccessionNumber, c.agendamento.NumeroAcesso);
+    Texto(ds, DCM_AccessionNumber, c.agendamento.NumeroAcesso.substr(0, kMaximoNumeroAcesso));
     Texto(ds, DCM_StudyDescription, CodificaTexto("Topografia de Córnea", conjunto));
 
     // The series' identity (the kind's own series module adds the rest).

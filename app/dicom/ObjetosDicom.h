@@ -2,6 +2,15 @@
 // and the report already compute: the report page as an encapsulated PDF,
 // the colour map as a secondary capture picture, the simulated keratometry
 // of the three zones as keratometry measurements.
+//
+// Why a picture and not an ophthalmic photograph: the colour map is drawn
+// from the ring data, not taken by a camera, so the photography modules
+// (lenses, illumination, detector, field of view) would have nothing true
+// to say. Why no corneal topography map object: its analysis module must
+// name, in a type 1 source image sequence, the one Placido image the map
+// was computed from, and place the corneal vertex in that image's pixels;
+// the exam file keeps the ring data only, never the frontal image, so
+// there is no such image to reference.
 #pragma once
 
 #include "IdentidadeDicom.h"
