@@ -154,6 +154,27 @@ grep -q "^relatorio: o PACS não aceita objetos desta classe" "$pasta/saida.txt"
 grep -q "1 de 5 objetos DICOM foram armazenados" "$pasta/saida.txt" || { cat "$pasta/saida.txt"; falha "resumo do envio parcial"; }
 [ "$(ls "$pasta/scp/recebidos" | wc -l)" = 1 ] || falha "o servidor só de imagens recebeu outra coisa"
 
+# A server that takes the connection and never answers: said after the
+# configured time, not a hang (the outer timeout would end a hang without
+# this message).
+python3 -c 'import socket, sys, time
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(4)
+conexoes = []
+fim = time.time() + 60
+while time.time() < fim:
+    s.settimeout(1)
+    try: conexoes.append(s.accept()[0])
+    except socket.timeout: pass' "$livre" &
+mudo_pid=$!
+for i in $(seq 1 40); do (exec 3<> "/dev/tcp/127.0.0.1/$livre") 2> /dev/null && break; sleep 0.25; done
+printf '[DICOM]\r\nAEPACS=MUDO\r\nHOSTPACS=127.0.0.1\r\nPORTAPACS=%s\r\nTEMPOLIMITE=2\r\n' "$livre" > "$pasta/VK7315.INI"
+if timeout 50 "$vkexame" pacs "$pasta/OS_030425_102030.tpx" --ini "$pasta/VK7315.INI" > "$pasta/saida.txt" 2>&1; then
+  kill "$mudo_pid"; falha "servidor mudo aceito"
+fi
+kill "$mudo_pid" 2> /dev/null || true; wait "$mudo_pid" 2> /dev/null || true
+grep -q "não respondeu em 2 segundos" "$pasta/saida.txt" || { cat "$pasta/saida.txt"; falha "mensagem de servidor mudo"; }
+
 # No archive configured: said so, and nothing is tried.
 printf '[DICOM]\r\n' > "$pasta/VK7315.INI"
 if "$vkexame" pacs "$pasta/OS_030425_102030.tpx" --ini "$pasta/VK7315.INI" > "$pasta/saida.txt" 2>&1; then
