@@ -1,5 +1,7 @@
 #include "TfrmExames.h"
 
+#include "AcoesDicom.h"
+
 #include "Ajuda.h"
 #include "Dialogos.h"
 #include "ModeloPacientes.h"
@@ -187,6 +189,15 @@ void TfrmExames::criaControles()
     tbExportar_->setIconSize(QSize(24, 24));
     tbExportar_->setAutoRaise(true);
     tlbMulti_->addWidget(tbExportar_);
+    tlbMulti_->addWidget(CriaBotaoDicom(tlbMulti_, programa_, [this]() -> std::optional<std::filesystem::path> {
+        QListWidgetItem *item = itemSelecionado();
+        if (!item) {
+            dialogos().mensagem(this, QStringLiteral("Por favor, selecione o exame que deseja exportar."), QStringLiteral("Informação"),
+                                Icone::Informacao);
+            return std::nullopt;
+        }
+        return CaminhoExame(pastaExames(), pacAtual_, item->text(), extAtual_);
+    }));
     barras->addWidget(tlbMulti_);
 
     auto *pageScroller = new QScrollArea(this);

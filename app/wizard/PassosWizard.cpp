@@ -176,6 +176,7 @@ ResultadoPasso TfrmWizard::Grava(Olho olho, bool novoPaciente)
         return ResultadoPasso::cancelado(QStringLiteral("%1: o exame não foi gravado: %2").arg(nomeOlho, r.motivo));
     case ResultadoGravacao::Tipo::Gravado:
         dialogos().mensagem(this, QString::fromUtf8(kGravadoComSucesso), kInformacao, Icone::Informacao);
+        GuardaAgendamento(this, agendado_, pedido.paciente, pedido.rg, r.arquivo);
         return ResultadoPasso::sucesso(QStringLiteral("%1: exame gravado em %2.").arg(nomeOlho, r.arquivo));
     case ResultadoGravacao::Tipo::Falhou:
         break;

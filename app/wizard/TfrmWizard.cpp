@@ -122,6 +122,11 @@ void TfrmWizard::criaControles()
     cbResp_ = new QComboBox(this);
     cbResp_->setObjectName("cbResp");
     cbResp_->setGeometry(410, 26, 222, 22);
+    btnWorklist_ = new QPushButton(QStringLiteral("Worklist..."), this);
+    btnWorklist_->setObjectName("btnWorklist");
+    btnWorklist_->setToolTip(QStringLiteral("Preencher o paciente a partir da worklist da clínica"));
+    btnWorklist_->setGeometry(8, 102, 120, 22);
+    connect(btnWorklist_, &QPushButton::clicked, this, &TfrmWizard::WorklistClick);
 
     rgTipoMapa_ = new QGroupBox(QStringLiteral("Visualização dos mapas:"), this);
     rgTipoMapa_->setObjectName("rgTipoMapa");
@@ -271,6 +276,7 @@ void TfrmWizard::FormShow()
         edtNovoPac_->setEnabled(false);
     }
     lblStatus_->clear();
+    agendado_.reset();
     if (!novoPacienteAoAbrir_) preencheDoUltimoExame();
 }
 
@@ -287,6 +293,22 @@ void TfrmWizard::preencheDoUltimoExame()
     else
         lblStatus_->setText(QStringLiteral("O responsável pelo último exame, \"%1\", não está na lista de médicos.")
                                 .arg(ultimo->medico));
+}
+
+void TfrmWizard::WorklistClick()
+{
+    auto escolhido = EscolheDaWorklist(this, programa_);
+    if (!escolhido) return;
+    const QString nome = QString::fromStdString(escolhido->Nome);
+    if (!edtNovoPac_->isEnabled() && nome != edtNovoPac_->text()) {
+        dialogos().mensagem(this, QStringLiteral("O paciente agendado (%1) não é o paciente deste exame (%2).")
+                                      .arg(nome, edtNovoPac_->text()),
+                            QStringLiteral("Worklist"), Icone::Informacao);
+        return;
+    }
+    edtNovoPac_->setText(nome);
+    edtRG_->setText(QString::fromStdString(escolhido->Id));
+    agendado_ = std::move(escolhido);
 }
 
 void TfrmWizard::RecarregaMedicos()

@@ -6,6 +6,7 @@
 
 #include "Disposicao.h"
 #include "FluxoAssistente.h"
+#include "TfrmWorklist.h"
 #include "vkfluxo.hpp"
 
 #include <QDialog>
@@ -90,6 +91,10 @@ private:
     std::unique_ptr<Olhos> olhos_;
 
     QLineEdit *edtNovoPac_ = nullptr, *edtRG_ = nullptr;
+    // The patient picked from the worklist (TfrmWorklist.h), if any.
+    QPushButton *btnWorklist_ = nullptr;
+    std::optional<dicom::PacienteAgendado> agendado_;
+    void WorklistClick();
     QComboBox *cbResp_ = nullptr;
     QGroupBox *rgTipoMapa_ = nullptr;
     QButtonGroup *tiposMapa_ = nullptr;

@@ -103,6 +103,8 @@ QColor CorIndice(ClasseIndice c)
     return QColor(0, 128, 0);
 }
 
+}  // namespace
+
 QImage LegendaRelatorio(const DadosRelatorio &d)
 {
     QImage legenda(118, 480, QImage::Format_ARGB32);
@@ -140,8 +142,6 @@ QImage LegendaRelatorio(const DadosRelatorio &d)
     }
     return legenda;
 }
-
-}  // namespace
 
 DadosClinica LeDadosClinica(const std::filesystem::path &pasta)
 {
@@ -406,23 +406,29 @@ void AjustaPainelRelatorio(QPainter &p, const QRect &alvo)
     p.scale(escala, escala);
 }
 
+QByteArray RelatorioPdf(const DadosRelatorio &dados)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+        pdf.setResolution(96);
+        pdf.setTitle(dados.sessao ? TituloRelatorio(*dados.sessao) : QStringLiteral("Relatorio"));
+        QPainter p(&pdf);
+        AjustaPainelRelatorio(p, QRect(0, 0, pdf.width(), pdf.height()));
+        DesenhaRelatorio(p, dados);
+    }
+    return bytes;
+}
+
 std::optional<std::string> GravaRelatorio(const std::filesystem::path &arquivo, const DadosRelatorio &dados)
 {
     const QString nome = QString::fromStdString(arquivo.string());
     const std::string extensao = ExtensaoMinuscula(arquivo);
     if (extensao == ".pdf") {
-        QByteArray bytes;
-        {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            QPdfWriter pdf(&buffer);
-            pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-            pdf.setResolution(96);
-            pdf.setTitle(dados.sessao ? TituloRelatorio(*dados.sessao) : QStringLiteral("Relatorio"));
-            QPainter p(&pdf);
-            AjustaPainelRelatorio(p, QRect(0, 0, pdf.width(), pdf.height()));
-            DesenhaRelatorio(p, dados);
-        }
+        const QByteArray bytes = RelatorioPdf(dados);
         if (auto falha = SubstituiArquivo(arquivo, std::string_view(bytes.constData(), size_t(bytes.size()))))
             return falha->motivo;
         return std::nullopt;

@@ -9,6 +9,7 @@
 #include "Sessao.h"
 #include "Sonda.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -66,8 +67,15 @@ QString NomePdfRelatorio(const DadosRelatorio &dados);
 // Draws the page on a painter whose coordinates are the page's design pixels.
 void DesenhaRelatorio(QPainter &pintor, const DadosRelatorio &dados);
 
+// The legend of the report's map (118 x 480): the kind's scale, or the
+// threshold swatches; blank for the tabular page.
+QImage LegendaRelatorio(const DadosRelatorio &dados);
+
 // The map area of the report (kind's map with the report overlays), 640 x 480.
 QImage MapaRelatorio(const DadosRelatorio &dados);
+
+// The page as the bytes of a one-page PDF (with real text).
+QByteArray RelatorioPdf(const DadosRelatorio &dados);
 
 // Writes the page as a PDF (".pdf") or a picture (".png" and the other
 // picture formats). The reason when it could not be written.

@@ -4,11 +4,16 @@
 //   vkexame check FILE         reads it as the program does; non-zero when incomplete
 //   vkexame json FILE          the decoded exam as JSON
 //   vkexame indice FOLDER [--json]  the browser's index of an exams folder
+//   vkexame dicom FILE --out FOLDER [...]  the exam's DICOM objects (Dicom.h)
+//   vkexame pacs FILE --ini INI [...]      the same objects sent to the configured archive
+//   vkexame worklist / agenda             the worklist (Worklist.h)
 // In plain lines a line break inside a line (diagnosis, observations) is
 // written \r or \n, and a backslash as \\.
 // encode writes only what the program's reader accepts, replaces the target
 // whole or not at all, and never creates a folder.
 #include "Arquivos.h"
+#include "Dicom.h"
+#include "Worklist.h"
 #include "Exame.h"
 #include "Indice.h"
 #include "Json.h"
@@ -46,7 +51,10 @@ std::string desescapa(const std::string &linha)
     return s;
 }
 
-const char *const kUso = "uso: vkexame decode ARQUIVO | encode PLANO ARQUIVO | check ARQUIVO | json ARQUIVO | indice PASTA [--json]\n";
+const char *const kUso = "uso: vkexame decode ARQUIVO | encode PLANO ARQUIVO | check ARQUIVO | json ARQUIVO | indice PASTA [--json]\n"
+                     "       vkexame dicom EXAME --out PASTA [--ini VK7315.INI] [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n"
+                     "       vkexame pacs EXAME --ini VK7315.INI [--fator F] [--modulo axial|tangencial] [--clinica PASTA]\n"
+                     "       vkexame worklist --ini VK7315.INI | agenda EXAME --acesso NUMERO --ini VK7315.INI\n";
 
 int uso()
 {
@@ -146,5 +154,7 @@ int main(int argc, char **argv)
     if (comando == "json" && argc == 3) return json(argv[2]);
     if (comando == "indice" && argc == 3) return indice(argc, argv, argv[2], false);
     if (comando == "indice" && argc == 4 && std::string(argv[3]) == "--json") return indice(argc, argv, argv[2], true);
+    if (comando == "dicom" || comando == "pacs") return dicom(argc, argv);
+    if (comando == "worklist" || comando == "agenda") return worklist(argc, argv);
     return uso();
 }
