@@ -19,8 +19,8 @@ constexpr double kPesoCentro = 8.0 / 9.0, kPesoLado = 5.0 / 9.0;
 
 double Inclinacao(double seno) { return seno / std::sqrt(1.0 - seno * seno); }
 
-// The knots (rho mm, sin phi) of one meridian: the apex, then every ring up
-// to the first that is not a measurement, does not lie beyond the previous
+// The knots (rho mm, sin phi) of one meridian: the apex, then every ring
+// (a point at distance 0 is the apex itself) up to the first that is not a measurement, does not lie beyond the previous
 // one, or whose normal would not meet the axis (rho K / 337.5 >= 1).
 void NosDoMeridiano(const double *potencias, const double *distancias, int ultimo, double fator,
                     std::vector<double> &x, std::vector<double> &y)
@@ -29,6 +29,8 @@ void NosDoMeridiano(const double *potencias, const double *distancias, int ultim
     y.assign(1, 0.0);
     for (int j = 0; j <= ultimo; ++j) {
         const double k = potencias[j], rho = distancias[j] * fator;
+        // A point on the centre itself is the apex the profile starts from.
+        if (x.size() == 1 && rho == 0 && std::isfinite(k)) continue;
         if (!std::isfinite(k) || !std::isfinite(rho) || k <= 0 || rho <= x.back()) break;
         const double seno = rho * k / kConstanteCeratometrica;
         if (!(seno < 0.95)) break;
