@@ -5,6 +5,7 @@
 #include "ExameAnalitico.h"
 #include "JanelaSuperficie.h"
 
+#include "Ajuda.h"
 #include "DialogosRoteiro.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,19 @@ TEST(JanelaSuperficie, ExameSemMapaAbreDizendoPorQueENaoImprime)
         ASSERT_EQ(roteiro.mensagens().size(), 3);
         EXPECT_TRUE(roteiro.mensagens()[0].contains(QStringLiteral("fator de correção")));
         for (const auto &p : roteiro.pedidos) EXPECT_EQ(p.tipo, vk::DialogosRoteiro::Tipo::Mensagem);
+    }
+}
+
+TEST(JanelaSuperficie, CadaMapaTemSuaPaginaDeAjuda)
+{
+    const vk::AjudaHtml ajuda(QStringLiteral(VK_FONTE_TESTES "/../../ajuda"));
+    for (const TipoSuperficie tipo : kTipos) {
+        const QString arquivo = QStringLiteral("Ajuda") + QString::fromUtf8(Descricao(tipo).arquivo);
+        const QString pagina = ajuda.pagina(arquivo, 1);
+        ASSERT_FALSE(pagina.isEmpty()) << arquivo.toStdString();
+        QFile html(pagina);
+        ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << pagina.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(html.readAll()).contains(QString::fromUtf8(Descricao(tipo).titulo)));
     }
 }
 
