@@ -1,0 +1,29 @@
+#include "Refrativo.h"
+
+#include <cmath>
+
+namespace vk::superficie {
+
+double PotenciaMarginal(double rho, double seno, double altura, double indice)
+{
+    const double phi = std::asin(seno);
+    const double desvio = phi - std::asin(seno / indice);
+    if (!(desvio > 0)) return kSemValor;
+    const double focal = rho / std::tan(desvio) + altura;  // mm behind the apex plane
+    return 1000.0 * indice / focal;
+}
+
+TabelaPolar PotenciaRefrativa(const Superficie &s, double indice, bool marginal)
+{
+    TabelaPolar p;
+    const double paraxialPorAxial = (indice - 1) * 1000.0 / kConstanteCeratometrica;
+    for (int m = 0; m < kMeridianos; ++m)
+        for (int k = 0; k <= s.Alcance[m]; ++k) {
+            const double paraxial = s.Axial(m, k) * paraxialPorAxial;
+            p(m, k) = (marginal && k > 0) ? PotenciaMarginal(k * s.Fator, s.Seno(m, k), s.Altura(m, k), indice)
+                                          : paraxial;
+        }
+    return p;
+}
+
+}  // namespace vk::superficie

@@ -1,0 +1,137 @@
+#include "EntradaSuperficie.h"
+
+#include "Curvatura.h"
+#include "DesenhoSuperficie.h"
+#include "JanelaSuperficie.h"
+#include "Miniatura.h"
+#include "Modulo.h"
+#include "vkfluxo.hpp"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLibrary>
+
+#include <cmath>
+#include <memory>
+
+namespace vk::superficie {
+
+namespace {
+
+// A stream of 0 or 1 bytes counts as absent; anything longer must be a bitmap.
+bool ImagemValida(VKFluxo *fluxo)
+{
+    if (fluxo == nullptr) return true;
+    const auto bytes = vk::leTudo(fluxo);
+    if (bytes.size() < 2) return true;
+    QImage imagem;
+    return imagem.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+}
+
+Exame ExameDe(double cx, double cy, const TPupila *pupila)
+{
+    Exame e;
+    e.CentroX = static_cast<int>(std::nearbyint(cx));
+    e.CentroY = static_cast<int>(std::nearbyint(cy));
+    // Summed in 64 bits: two large coordinates must not overflow into a
+    // "pupil found".
+    if (pupila && static_cast<long long>(pupila->Esquerda) + pupila->Topo > 0) e.Pupila = *pupila;
+    return e;
+}
+
+// The Qt libraries this module brings into a host keep process-wide hooks,
+// and the module's window types stay registered with Qt: both stay mapped.
+void MantemBibliotecas()
+{
+    for (const char *nome : {"Qt6PrintSupport", "Qt6Network"}) {
+        QLibrary biblioteca(QString::fromUtf8(nome), 6);
+        biblioteca.setLoadHints(QLibrary::PreventUnloadHint);
+        biblioteca.load();
+    }
+}
+const bool gMantido =
+    (MantemBibliotecas(), vk::MantemModuloCarregado(reinterpret_cast<const void *>(&MantemBibliotecas)), true);
+
+// A QGuiApplication for a host that has none (a command-line tool).
+class AplicacaoDaChamada {
+public:
+    AplicacaoDaChamada()
+    {
+        if (QCoreApplication::instance() != nullptr) return;
+        static int argc = 3;
+        static char nome[] = "vkmapa", opcao[] = "-platform", plataforma[] = "offscreen";
+        static char *argv[] = {nome, opcao, plataforma, nullptr};
+        app_ = std::make_unique<QGuiApplication>(argc, argv);
+    }
+
+private:
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+}  // namespace
+
+std::int32_t ExecutaInfoMapa(TipoSuperficie tipo, VKFluxo *Saida)
+{
+    try {
+        if (Saida == nullptr) return 0;
+        const DescricaoMapa &d = Descricao(tipo);
+        const char *paginas = tipo == TipoSuperficie::Aberracoes ? "3" : "2";
+        return vk::escreveLinhas(Saida, {d.titulo, "1", paginas, d.versao}) ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::int32_t ExecutaProcessaMapa(TipoSuperficie tipo, const ArgumentosProcessaMapa &a)
+{
+    try {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()) == nullptr) return 0;
+        if (a.MatAnel1 == nullptr || a.MatAnel2 == nullptr || a.MatAng == nullptr) return 0;
+        if (!ImagemValida(a.ImagemFrontal) || !ImagemValida(a.ImagemLateral)) return 0;
+        EntradaJanelaSuperficie entrada;
+        entrada.tipo = tipo;
+        entrada.exame = ExameDe(a.CentroX, a.CentroY, a.Pupila);
+        if (a.DadosPac != nullptr) {
+            const auto bytes = vk::leTudo(a.DadosPac);
+            entrada.cabecalho = vk::divideLinhas(std::string(bytes.begin(), bytes.end()));
+        }
+        entrada.pastaPrograma = QCoreApplication::applicationDirPath().toStdString();
+        auto mapa = std::make_shared<MapaSuperficie>();
+        const double fator = a.ParamMapa ? a.ParamMapa->FatorCorrecao : 0;
+        if (auto erro = CalculaMapaSuperficie(tipo, *a.MatAnel1, *a.MatAnel2, *a.MatAng, fator, *mapa))
+            entrada.erro = *erro;
+        else
+            entrada.mapa = std::move(mapa);
+        auto janela = std::make_unique<JanelaSuperficie>(std::move(entrada), reinterpret_cast<QWidget *>(a.Handle));
+        janela->setWindowModality(Qt::ApplicationModal);
+        janela->exec();
+        return 2;  // the window is only ever closed, which is a cancel
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::int32_t ExecutaVisualizar(TipoSuperficie tipo, const ArgumentosVisualizar &a)
+{
+    try {
+        if (a.Saida == nullptr || a.MatAnel1 == nullptr || a.MatAnel2 == nullptr || a.MatAng == nullptr) return 0;
+        AplicacaoDaChamada aplicacao;
+        if (a.ImagemFrontal != nullptr && !ImagemValida(a.ImagemFrontal)) return 0;
+        auto mapa = std::make_unique<MapaSuperficie>();
+        const bool temMapa =
+            !CalculaMapaSuperficie(tipo, *a.MatAnel1, *a.MatAnel2, *a.MatAng, a.FatorCorrecao, *mapa).has_value();
+        if (!temMapa) std::fill(std::begin(mapa->Alcance), std::end(mapa->Alcance), -1);
+        if (!vk::mapa::EscreveBitmapWindows32(Miniatura(*mapa), a.Saida)) return 0;
+        a.Saida->Posiciona(a.Saida, 0, VK_ORIGEM_INICIO);
+        if (a.Resultado != nullptr) {
+            *a.Resultado = TResultadoVisualizar{};
+            a.Resultado->MaiorDioptria = vk::mapa::MaiorDioptria(*a.MatAnel1, *a.MatAng);
+        }
+        return temMapa ? 1 : 0;
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace vk::superficie
