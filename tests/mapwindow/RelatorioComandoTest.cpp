@@ -29,16 +29,14 @@ struct Execucao {
     std::string erro;
 };
 
-// Runs the tool; `semVazamentos` off for the 3D page only: Mesa's software
-// driver is unloaded with its last context and what it keeps for the whole
-// process is then reported from unmapped code.
-Execucao Roda(const QStringList &argumentos, bool semVazamentos = true,
+// Runs the tool, with the leak checks of the tests (under the sanitizers) on
+// for every page: the 3D page too, whose OpenGL driver the tool keeps loaded
+// so that what the driver keeps for the whole process is attributed to it.
+Execucao Roda(const QStringList &argumentos,
               const QProcessEnvironment &ambiente = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
-    QProcessEnvironment env = ambiente;
-    if (!semVazamentos) env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(ambiente);
     p.start(QStringLiteral(VK_VKMAPA), QStringList{QStringLiteral("relatorio")} + argumentos);
     if (!p.waitForFinished(120000)) return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString()};
@@ -104,8 +102,7 @@ TEST(VkmapaRelatorio, CadaPaginaDeAmbosOsModulosEmPdfComTextoReal)
             const Execucao e =
                 Roda({QString::fromStdString(kExame), QStringLiteral("--pagina"), QString::fromUtf8(pagina),
                       QStringLiteral("--modulo"), QString::fromUtf8(m.nome), QStringLiteral("--clinica"),
-                      pasta.path(), QStringLiteral("--out"), pdf},
-                     tipo != 2);
+                      pasta.path(), QStringLiteral("--out"), pdf});
             ASSERT_EQ(e.codigo, 0) << e.erro;
             const std::string texto = PdfComoTexto(pdf);
             EXPECT_NE(texto.find(paciente), std::string::npos) << texto;
@@ -213,7 +210,7 @@ TEST(VkmapaRelatorio, Pagina3DSemTelaDizPorQueENaoGrava)
     const QString pdf = pasta.filePath(QStringLiteral("3d.pdf"));
     const Execucao e = Roda({QString::fromStdString(kExame), QStringLiteral("--pagina"), QStringLiteral("3d"),
                              QStringLiteral("--out"), pdf},
-                            true, env);
+                            env);
     EXPECT_EQ(e.codigo, 1) << e.erro;
     EXPECT_NE(e.erro.find("precisa de uma tela X com OpenGL"), std::string::npos) << e.erro;
     EXPECT_NE(e.erro.find("xvfb-run"), std::string::npos) << e.erro;

@@ -19,6 +19,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 #ifndef VK_FATOR_PADRAO
 #define VK_FATOR_PADRAO 0.02
@@ -85,6 +90,28 @@ int Uso()
     return 2;
 }
 
+// Mesa unloads its OpenGL driver with the display, at exit; what the driver
+// keeps for the whole process would then be reported by LeakSanitizer from
+// unmapped code, which no suppression can name. Kept loaded, it is
+// attributed to the driver's library and suppressed by that name, as the
+// tests do.
+void MantemDriverOpenGL()
+{
+    std::vector<std::string> nomes;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *dados) {
+            const std::string_view nome = info->dlpi_name ? info->dlpi_name : "";
+            for (const std::string_view driver : {"_dri.so", "libGLX_mesa.so", "libgallium"})
+                if (nome.find(driver) != std::string_view::npos) {
+                    static_cast<std::vector<std::string> *>(dados)->emplace_back(nome);
+                    break;
+                }
+            return 0;
+        },
+        &nomes);
+    for (const auto &nome : nomes) ::dlopen(nome.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 // Why the 3D surface cannot be drawn here; nothing when it can.
 std::optional<std::string> SemTela3D()
 {
@@ -96,6 +123,7 @@ std::optional<std::string> SemTela3D()
     if (!contexto.create())
         return "a página 3d precisa de OpenGL e a tela \"" + qEnvironmentVariable("DISPLAY").toStdString() +
                "\" não oferece nenhum; rode sob Xvfb: xvfb-run -a vkmapa relatorio ...";
+    MantemDriverOpenGL();
     return std::nullopt;
 }
 
