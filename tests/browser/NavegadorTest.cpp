@@ -10,6 +10,7 @@
 #include "Regional.h"
 #include "Tela.h"
 #include "TfrmEdicao.h"
+#include "TfrmAguarde.h"
 #include "TfrmExames.h"
 #include "ModulosMapa.h"
 #include "Sequencias.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -417,6 +419,26 @@ TEST_F(NavegadorTest, VoltarAoNavegadorMostraOQueOutraEstacaoGravou)
     ASSERT_NE(arvore()->currentItem(), nullptr);
     EXPECT_EQ(arvore()->currentItem()->text(0), QStringLiteral("OS_2"));
     EXPECT_EQ(nomesLista(), (QStringList{"OD_1", "OS_2", "OS_3"}));
+}
+
+// The waiting window gets its bar for a long reading of the index, and
+// loses it when hidden (a module call shows it without).
+TEST(Aguarde, BarraDeProgressoSoNaLeitura)
+{
+    TfrmAguarde aguarde(nullptr);
+    auto *barra = aguarde.findChild<QProgressBar *>(QStringLiteral("pbAguarde"));
+    ASSERT_NE(barra, nullptr);
+    aguarde.mostra();
+    EXPECT_FALSE(barra->isVisible());
+    aguarde.progresso(30, 120);
+    EXPECT_TRUE(barra->isVisible());
+    EXPECT_EQ(barra->value(), 30);
+    EXPECT_EQ(barra->maximum(), 120);
+    fs::create_directories(VK_CAPTURAS);
+    aguarde.grab().save(QString::fromLatin1(VK_CAPTURAS) + "/aguarde_progresso.png");
+    aguarde.hide();
+    aguarde.mostra();
+    EXPECT_FALSE(barra->isVisible());
 }
 
 TEST_F(NavegadorTest, TrocaDePastaRefazOIndice)
