@@ -2,6 +2,7 @@
 
 #include "ConfiguracaoDicom.h"
 #include "Dialogos.h"
+#include "Agendamento.h"
 #include "EnvioPacs.h"
 #include "ExportacaoDicom.h"
 #include "Programa.h"
@@ -99,6 +100,15 @@ void ExportaDicom(QWidget *pai, const Programa &programa, const std::filesystem:
                             .arg(std::get<std::vector<std::filesystem::path>>(gravados).size())
                             .arg(*pasta),
                         kTituloExportacao, Icone::Informacao);
+}
+
+void MoveAgendamento(const std::filesystem::path &de, const std::filesystem::path &para)
+{
+    const auto origem = dicom::ArquivoAgendamento(de);
+    std::error_code e;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(origem, e))) return;
+    if (para.empty()) std::filesystem::remove(origem, e);
+    else std::filesystem::rename(origem, dicom::ArquivoAgendamento(para), e);
 }
 
 void EnviaAoPacs(QWidget *pai, const Programa &programa, const std::filesystem::path &exame)

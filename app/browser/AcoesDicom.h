@@ -25,4 +25,8 @@ QToolButton *CriaBotaoDicom(QWidget *pai, const Programa &programa, ExameSelecio
 void ExportaDicom(QWidget *pai, const Programa &programa, const std::filesystem::path &exame);
 void EnviaAoPacs(QWidget *pai, const Programa &programa, const std::filesystem::path &exame);
 
+// The worklist data kept beside an exam follows it when it is renamed
+// (`para` the new file) and goes with it when it is deleted (`para` empty).
+void MoveAgendamento(const std::filesystem::path &de, const std::filesystem::path &para);
+
 }  // namespace vk

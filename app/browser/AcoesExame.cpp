@@ -3,6 +3,7 @@
 // change and export.
 #include "TfrmExames.h"
 
+#include "AcoesDicom.h"
 #include "Dialogos.h"
 #include "Exportacao.h"
 #include "ModeloPacientes.h"
@@ -298,6 +299,7 @@ void TfrmExames::ExcluiExameClick()
     const fs::path arquivo = CaminhoExame(pastaExames(), pacAtual_, nome, extAtual_);
     std::error_code erro;
     fs::remove(arquivo, erro);
+    if (!erro) MoveAgendamento(arquivo, {});
     // A file that is still there stays listed, and the operator is told why.
     if (erro || fs::exists(fs::symlink_status(arquivo))) {
         dialogos().mensagem(this,
@@ -354,6 +356,7 @@ void TfrmExames::EditaExameClick()
         dialogos().mensagem(this, QStringLiteral("Erro ao renomear arquivo."), kInformacao, Icone::Erro);
         return;
     }
+    MoveAgendamento(de, para);
     indice_->RenomeiaExame(codigo, novo);
     pacProcurado_ = pacAtual_;
     MontaArvore();

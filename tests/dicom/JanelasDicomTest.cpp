@@ -1,6 +1,7 @@
 // The browser's DICOM menu driven as the operator drives it (export into a
 // folder, the question before replacing, sending with no archive and with
 // an archive that is down), and the worklist picker of the wizard.
+#include "AcoesDicom.h"
 #include "Agendamento.h"
 #include "DialogosRoteiro.h"
 #include "Exame.h"
@@ -171,6 +172,33 @@ TEST_F(NavegadorDicomTest, PacsForaDoArDizConexaoRecusadaENadaMuda)
     EXPECT_TRUE(dialogos.ultimaMensagem()->texto.contains(QStringLiteral("Nenhum objeto foi enviado")));
     std::ifstream g(exame, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(g), {}), bytesAntes);
+}
+
+TEST_F(NavegadorDicomTest, ODadoDaWorklistVaiEmboraComOExameExcluido)
+{
+    const fs::path exame = exames / "Fixo de Teste Araújo" / "OS_030425_102030.tpx";
+    ASSERT_FALSE(dicom::GravaAgendamento(exame, {"ACC9", "1.2.3.9", "RP9"}));
+    abre("");
+    selecionaExame();
+    dialogos.respostas.push_back(Resposta::Sim);
+    auto *excluir = janela->findChild<QToolButton *>(QStringLiteral("tbExcluirExame"));
+    ASSERT_NE(excluir, nullptr);
+    excluir->click();
+    EXPECT_FALSE(fs::exists(exame));
+    EXPECT_FALSE(fs::exists(dicom::ArquivoAgendamento(exame)));
+}
+
+TEST(Worklist, ODadoDaWorklistSegueOExameRenomeado)
+{
+    QTemporaryDir pasta;
+    const fs::path de = fs::path(pasta.path().toStdString()) / "OD_1.tpx";
+    const fs::path para = fs::path(pasta.path().toStdString()) / "Antes da cirurgia.tpx";
+    ASSERT_FALSE(dicom::GravaAgendamento(de, {"ACC9", "1.2.3.9", "RP9"}));
+    MoveAgendamento(de, para);
+    EXPECT_FALSE(fs::exists(dicom::ArquivoAgendamento(de)));
+    EXPECT_EQ(dicom::LeAgendamento(para).NumeroAcesso, "ACC9");
+    MoveAgendamento(de, para);  // nothing beside the old name: nothing happens
+    EXPECT_EQ(dicom::LeAgendamento(para).NumeroAcesso, "ACC9");
 }
 
 std::vector<dicom::PacienteAgendado> Agendados()
