@@ -115,7 +115,8 @@ double AlturaEsfera(double raio, double apice, double rho)
 
 std::optional<std::string> CalculaElevacao(const Superficie &s, double diametro, Elevacao &saida)
 {
-    saida = Elevacao{};
+    saida.Ajuste = AjusteElevacao{};
+    saida.Micrometros.Limpa();
     saida.Ajuste.DiametroPedido = diametro;
     double raioUsado = 0;
     const auto aneis = AneisMedios(s, diametro / 2, raioUsado);

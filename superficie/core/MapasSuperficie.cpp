@@ -42,13 +42,13 @@ struct Estatistica {
     double Media() const { return peso > 0 ? soma / peso : 0; }
 };
 
-Estatistica Estatisticas(const MapaSuperficie &m, double raio)
+Estatistica Estatisticas(const TabelaPolar &valores, const int *alcance, double fator, double raio)
 {
     Estatistica e;
-    const int passos = static_cast<int>(std::floor(raio / m.Fator + 1e-9));
+    const int passos = static_cast<int>(std::min<double>(kPassos - 1, std::floor(raio / fator + 1e-9)));
     for (int r = 0; r < kMeridianos; ++r)
-        for (int k = 0; k <= std::min(passos, m.Alcance[r]); ++k) {
-            const double v = m.Valores(r, k);
+        for (int k = 0; k <= std::min(passos, alcance[r]); ++k) {
+            const double v = valores(r, k);
             if (!TemValor(v)) continue;
             e.minimo = std::min(e.minimo, v);
             if (v > e.maximo) {
@@ -62,6 +62,8 @@ Estatistica Estatisticas(const MapaSuperficie &m, double raio)
         }
     return e;
 }
+
+Estatistica Estatisticas(const MapaSuperficie &m, double raio) { return Estatisticas(m.Valores, m.Alcance, m.Fator, raio); }
 
 std::string Dioptrias(double v) { return Fixo(v, 2) + " D"; }
 std::string Micrometros(double v, int casas = 2) { return Fixo(v, casas) + " µm"; }
@@ -110,7 +112,7 @@ void MapaInstantaneo(MapaSuperficie &m, const Superficie &s)
 void MapaElevacao(MapaSuperficie &m, const Superficie &s)
 {
     const AjusteElevacao &a = m.ElevacaoAjuste.Ajuste;
-    m.Valores = m.ElevacaoAjuste.Micrometros;
+    m.Valores = m.ElevacaoAjuste.Micrometros;  // a copy into the kept table
     CopiaAlcance(m, s);
     NiveisMicrometro(m, a.DiametroUsado / 2, {0.5, 1, 2, 2.5, 5, 10, 20, 50, 100});
     const Estatistica e = Estatisticas(m, a.DiametroUsado / 2);
@@ -124,17 +126,18 @@ void MapaElevacao(MapaSuperficie &m, const Superficie &s)
 
 void MapaRefrativo(MapaSuperficie &m, const Superficie &s)
 {
-    m.Valores = PotenciaRefrativa(s, kIndiceCornea, true);
+    PotenciaRefrativa(s, kIndiceCornea, true, m.Valores);
     CopiaAlcance(m, s);
     NiveisDioptria(m);
-    MapaSuperficie paraxial;
-    paraxial.Fator = m.Fator;
-    paraxial.Valores = PotenciaRefrativa(s, kIndiceCornea, false);
-    std::copy(std::begin(m.Alcance), std::end(m.Alcance), paraxial.Alcance);
-    m.Resumo = {{"Ápice (paraxial):", Dioptrias(paraxial.Valores(0, 0))},
-                {"Zona 3 mm, paraxial:", Dioptrias(Estatisticas(paraxial, kRaioCentral).Media())},
+    // The paraxial power is the axial power times (n - 1) / 0.3375.
+    const double paraxialPorAxial = (kIndiceCornea - 1) * 1000.0 / kConstanteCeratometrica;
+    const auto paraxial = [&](double raio) {
+        return paraxialPorAxial * Estatisticas(s.Axial, m.Alcance, m.Fator, raio).Media();
+    };
+    m.Resumo = {{"Ápice (paraxial):", Dioptrias(paraxialPorAxial * s.ApiceAxial)},
+                {"Zona 3 mm, paraxial:", Dioptrias(paraxial(kRaioCentral))},
                 {"Zona 3 mm, marginal:", Dioptrias(Estatisticas(m, kRaioCentral).Media())},
-                {"Zona 6 mm, paraxial:", Dioptrias(Estatisticas(paraxial, 3.0).Media())},
+                {"Zona 6 mm, paraxial:", Dioptrias(paraxial(3.0))},
                 {"Zona 6 mm, marginal:", Dioptrias(Estatisticas(m, 3.0).Media())},
                 {"Índice de refração:", Fixo(kIndiceCornea, 3)}};
 }
@@ -167,10 +170,13 @@ std::optional<std::string> MapaAberracoes(MapaSuperficie &m, const Superficie &s
     const double raio = mostrada->Diametro / 2;
     CopiaAlcance(m, s, raio);
     for (int r = 0; r < kMeridianos; ++r) {
-        const double a = (r + 1) * kPi / 180;
+        const double theta = (360.0 - (r + 1)) * kPi / 180;
+        const auto polinomio = FrenteDeOndaNoMeridiano(*mostrada, theta, true);
         for (int k = 0; k <= m.Alcance[r]; ++k) {
-            const double rho = k * s.Fator;
-            m.Valores(r, k) = FrenteDeOnda(*mostrada, rho * std::cos(a), -rho * std::sin(a), true);
+            const double u = k * s.Fator / raio;
+            double w = 0;
+            for (int p = kOrdemZernike; p >= 0; --p) w = w * u + polinomio[p];
+            m.Valores(r, k) = w;
         }
     }
     NiveisMicrometro(m, raio, {0.05, 0.1, 0.2, 0.25, 0.5, 1, 2, 5});
@@ -205,7 +211,7 @@ std::optional<std::string> CalculaMapaSuperficie(TipoSuperficie tipo, const TMat
 {
     m.Tipo = tipo;
     m.Fator = fator;
-    m.Valores = TabelaPolar();
+    m.Valores.Limpa();
     std::fill(std::begin(m.Alcance), std::end(m.Alcance), -1);
     m.Resumo.clear();
     m.Pupila6.reset();
@@ -213,9 +219,9 @@ std::optional<std::string> CalculaMapaSuperficie(TipoSuperficie tipo, const TMat
     if (const auto ponto = vk::PrimeiraPotenciaImplausivel(MatAnel1, MatAng))
         return "O exame tem uma potência de anel implausível (meridiano " + std::to_string(ponto->linha + 1) +
                ", anel " + std::to_string(ponto->ponto) + "): não é possível calcular o mapa.";
-    auto superficie = std::make_unique<Superficie>();
-    if (auto erro = ReconstroiSuperficie(MatAnel1, MatAnel2, MatAng, fator, *superficie)) return erro;
-    const Superficie &s = *superficie;
+    if (!m.SuperficieCalculada) m.SuperficieCalculada = std::make_shared<Superficie>();
+    if (auto erro = ReconstroiSuperficie(MatAnel1, MatAnel2, MatAng, fator, *m.SuperficieCalculada)) return erro;
+    const Superficie &s = *m.SuperficieCalculada;
     switch (tipo) {
     case TipoSuperficie::Instantaneo: MapaInstantaneo(m, s); return std::nullopt;
     case TipoSuperficie::Refrativo: MapaRefrativo(m, s); return std::nullopt;

@@ -43,6 +43,9 @@ struct MapaSuperficie {
     std::vector<LinhaResumo> Resumo;
     Elevacao ElevacaoAjuste;
     std::optional<Aberracoes> Pupila6, Pupila4;
+    // The surface the map came from; kept so that computing the next exam
+    // into the same map reuses its tables.
+    std::shared_ptr<Superficie> SuperficieCalculada;
 };
 
 // Computes the map of one exam. The reason, in Portuguese, when the exam

@@ -16,6 +16,13 @@ double PotenciaMarginal(double rho, double seno, double altura, double indice)
 TabelaPolar PotenciaRefrativa(const Superficie &s, double indice, bool marginal)
 {
     TabelaPolar p;
+    PotenciaRefrativa(s, indice, marginal, p);
+    return p;
+}
+
+void PotenciaRefrativa(const Superficie &s, double indice, bool marginal, TabelaPolar &p)
+{
+    p.Limpa();
     const double paraxialPorAxial = (indice - 1) * 1000.0 / kConstanteCeratometrica;
     for (int m = 0; m < kMeridianos; ++m)
         for (int k = 0; k <= s.Alcance[m]; ++k) {
@@ -23,7 +30,6 @@ TabelaPolar PotenciaRefrativa(const Superficie &s, double indice, bool marginal)
             p(m, k) = (marginal && k > 0) ? PotenciaMarginal(k * s.Fator, s.Seno(m, k), s.Altura(m, k), indice)
                                           : paraxial;
         }
-    return p;
 }
 
 }  // namespace vk::superficie

@@ -10,6 +10,7 @@ namespace vk::superficie {
 // Snell's law (n sin phi' = sin phi) crosses the axis at distance f' from
 // the apex plane; the power is n / f'. Both in dioptres.
 TabelaPolar PotenciaRefrativa(const Superficie &superficie, double indice, bool marginal);
+void PotenciaRefrativa(const Superficie &superficie, double indice, bool marginal, TabelaPolar &saida);
 
 // The marginal power of one point: height rho (mm), sin(phi) of its normal,
 // its sag (mm). At rho 0 the paraxial limit (n - 1) x K_apex / 337.5 x 1000

@@ -23,6 +23,7 @@ public:
     // walking outward pays one comparison per call.
     double Valor(double t, int &dica) const;
     double Derivada(double t, int &dica) const;
+    double ValorEDerivada(double t, int &dica, double &derivada) const;
 
 private:
     int Intervalo(double t, int &dica) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vk::superficie {
 
@@ -12,10 +13,6 @@ namespace {
 constexpr int kMinimoAneis = 3;
 constexpr int kMinimoMeridianos = 180;
 constexpr double kPi = 3.14159265358979323846;
-
-// Three-point Gauss-Legendre on [-1, 1].
-constexpr double kNoGauss = 0.7745966692414834;
-constexpr double kPesoCentro = 8.0 / 9.0, kPesoLado = 5.0 / 9.0;
 
 double Inclinacao(double seno) { return seno / std::sqrt(1.0 - seno * seno); }
 
@@ -44,31 +41,52 @@ void PreencheMeridiano(Superficie &s, int m, const SplineMeridiano &spline)
     const double f = s.Fator;
     const int alcance = std::min(kPassos - 1, static_cast<int>(std::floor(spline.Fim() / f + 1e-9)));
     int dica = 0;
-    double altura = 0;
+    double altura = 0, tangenteAnterior = 0;
     int k = 0;
     for (; k <= alcance; ++k) {
         const double rho = k * f;
-        const double seno = spline.Valor(rho, dica);
+        double derivada;
+        const double seno = spline.ValorEDerivada(rho, dica, derivada);
         if (!(seno >= 0 && seno < 0.95)) break;
+        const double tangente = Inclinacao(seno);
         if (k > 0) {
-            // Height by Gauss quadrature of tan(phi) over the step: the
-            // slope profile is smooth, so three nodes are exact to far
-            // below a micrometre.
-            const double meio = rho - 0.5 * f, meiaLargura = 0.5 * f;
-            double soma = 0;
-            for (const auto &[no, peso] : {std::pair{-kNoGauss, kPesoLado}, std::pair{0.0, kPesoCentro},
-                                          std::pair{kNoGauss, kPesoLado}}) {
-                const double sn = spline.Valor(meio + no * meiaLargura, dica);
-                soma += peso * Inclinacao(std::clamp(sn, 0.0, 0.95));
-            }
-            altura += soma * meiaLargura;
+            // Height by Simpson's rule of tan(phi) over the step: the slope
+            // profile is smooth, so the error is far below a nanometre.
+            const double meio = spline.Valor(rho - 0.5 * f, dica);
+            altura += f / 6 * (tangenteAnterior + 4 * Inclinacao(std::clamp(meio, 0.0, 0.95)) + tangente);
         }
+        tangenteAnterior = tangente;
         s.Seno(m, k) = seno;
         s.Altura(m, k) = altura;
-        s.Instantanea(m, k) = kConstanteCeratometrica * spline.Derivada(rho, dica);
+        s.Instantanea(m, k) = kConstanteCeratometrica * derivada;
         s.Axial(m, k) = k == 0 ? s.Instantanea(m, k) : kConstanteCeratometrica * seno / rho;
     }
     s.Alcance[m] = k - 1;
+}
+
+// The derivative amplifies the rounding of the stored powers (0.01 D, up to
+// 0.1 D of K_t at 4 mm): the instantaneous power is averaged over the
+// meridian and its two neighbours on each side, where all five have data.
+// Over +-2 degrees a toric's or a cone's own variation is far smaller.
+void SuavizaEntreMeridianos(Superficie &s)
+{
+    constexpr int kVizinhos = 2;
+    std::vector<double> linha(kMeridianos);
+    for (int k = 1; k < kPassos; ++k) {
+        for (int m = 0; m < kMeridianos; ++m) linha[m] = s.Instantanea(m, k);
+        for (int m = 0; m < kMeridianos; ++m) {
+            if (!TemValor(linha[m])) continue;
+            double soma = 0;
+            int n = 0;
+            for (int d = -kVizinhos; d <= kVizinhos; ++d) {
+                const double v = linha[(m + d + kMeridianos) % kMeridianos];
+                if (!TemValor(v)) break;
+                soma += v;
+                ++n;
+            }
+            if (n == 2 * kVizinhos + 1) s.Instantanea(m, k) = soma / n;
+        }
+    }
 }
 
 }  // namespace
@@ -87,8 +105,11 @@ double TabelaPolar::Em(int m, double passo) const
 std::optional<std::string> ReconstroiSuperficie(const TMatrizAngAnel &MatAnel1, const TMatrizAngAnel &MatAnel2,
                                                 const TMatrizAng &MatAng, double fator, Superficie &s)
 {
-    s = Superficie{};
+    // Reset in place: the tables are large.
+    for (TabelaPolar *t : {&s.Seno, &s.Altura, &s.Instantanea, &s.Axial}) t->Limpa();
     std::fill(std::begin(s.Alcance), std::end(s.Alcance), -1);
+    s.MeridianosUsados = 0;
+    s.ApiceAxial = 0;
     if (!(fator > 0) || !std::isfinite(fator))
         return std::string("O fator de correção do instrumento não é válido: não é possível reconstruir a superfície.");
     s.Fator = fator;
@@ -111,6 +132,7 @@ std::optional<std::string> ReconstroiSuperficie(const TMatrizAngAnel &MatAnel1, 
     if (s.MeridianosUsados < kMinimoMeridianos)
         return std::string("O exame não tem anéis suficientes para reconstruir a superfície da córnea.");
     s.ApiceAxial = somaApice / s.MeridianosUsados;
+    SuavizaEntreMeridianos(s);
     // One apex for every meridian: their own extrapolations differ a little.
     for (int m = 0; m < kMeridianos; ++m)
         if (s.Alcance[m] >= 0) s.Instantanea(m, 0) = s.Axial(m, 0) = s.ApiceAxial;

@@ -5,6 +5,7 @@
 
 #include "vkmodulo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -32,6 +33,7 @@ public:
     // Linear interpolation along the meridian at a fractional step; no value
     // when either neighbour has none.
     double Em(int m, double passo) const;
+    void Limpa() { std::fill(v_.begin(), v_.end(), kSemValor); }
 
 private:
     std::vector<double> v_;
@@ -39,7 +41,7 @@ private:
 
 struct Superficie {
     double Fator = 0;                     // mm per step
-    int Alcance[kMeridianos];             // last step with data, -1: none
+    int Alcance[kMeridianos]{};           // last step with data, -1: none
     TabelaPolar Seno;                     // sin(phi) of the surface normal
     TabelaPolar Altura;                   // sag from the apex plane, mm (into the eye)
     TabelaPolar Instantanea;              // K_t = d(rho K_a)/d rho, D

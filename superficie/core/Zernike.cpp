@@ -19,15 +19,29 @@ double Fatorial(int n)
     return f;
 }
 
-double Radial(int n, int m, double r)
+// Every term as normalisation x sum of c_p u^p, with its angular order:
+// built once, so a sample costs a few multiplications per term.
+struct Termo {
+    int m = 0;                          // signed frequency
+    double coeficiente[kOrdemZernike + 1]{};  // of u^0..u^6, normalisation included
+};
+
+const std::array<Termo, kTermosZernike> &Termos()
 {
-    double soma = 0;
-    for (int s = 0; s <= (n - m) / 2; ++s) {
-        const double c = ((s % 2) ? -1.0 : 1.0) * Fatorial(n - s) /
-                         (Fatorial(s) * Fatorial((n + m) / 2 - s) * Fatorial((n - m) / 2 - s));
-        soma += c * std::pow(r, n - 2 * s);
-    }
-    return soma;
+    static const std::array<Termo, kTermosZernike> termos = [] {
+        std::array<Termo, kTermosZernike> t{};
+        for (int j = 0; j < kTermosZernike; ++j) {
+            const auto [n, m] = OrdemDoIndice(j);
+            const int am = std::abs(m);
+            const double norma = std::sqrt(2.0 * (n + 1) / (m == 0 ? 2.0 : 1.0));
+            t[j].m = m;
+            for (int s = 0; s <= (n - am) / 2; ++s)
+                t[j].coeficiente[n - 2 * s] = norma * ((s % 2) ? -1.0 : 1.0) * Fatorial(n - s) /
+                                              (Fatorial(s) * Fatorial((n + am) / 2 - s) * Fatorial((n - am) / 2 - s));
+        }
+        return t;
+    }();
+    return termos;
 }
 
 // Cholesky of the normal equations, in place; false when not positive.
@@ -66,15 +80,33 @@ OrdemFrequencia OrdemDoIndice(int j)
     return {n, 2 * j - n * (n + 2)};
 }
 
+void ZernikeTodos(double r, double theta, double saida[kTermosZernike])
+{
+    double potencia[kOrdemZernike + 1];
+    potencia[0] = 1;
+    for (int p = 1; p <= kOrdemZernike; ++p) potencia[p] = potencia[p - 1] * r;
+    double cosseno[kOrdemZernike + 1], seno[kOrdemZernike + 1];
+    cosseno[0] = 1;
+    seno[0] = 0;
+    const double c1 = std::cos(theta), s1 = std::sin(theta);
+    for (int m = 1; m <= kOrdemZernike; ++m) {
+        cosseno[m] = cosseno[m - 1] * c1 - seno[m - 1] * s1;
+        seno[m] = seno[m - 1] * c1 + cosseno[m - 1] * s1;
+    }
+    const auto &termos = Termos();
+    for (int j = 0; j < kTermosZernike; ++j) {
+        double radial = 0;
+        for (int p = 0; p <= kOrdemZernike; ++p) radial += termos[j].coeficiente[p] * potencia[p];
+        const int m = termos[j].m;
+        saida[j] = radial * (m > 0 ? cosseno[m] : (m < 0 ? seno[-m] : 1.0));
+    }
+}
+
 double Zernike(int j, double r, double theta)
 {
-    const auto [n, m] = OrdemDoIndice(j);
-    const int am = std::abs(m);
-    const double norma = std::sqrt(2.0 * (n + 1) / (m == 0 ? 2.0 : 1.0));
-    const double radial = norma * Radial(n, am, r);
-    if (m > 0) return radial * std::cos(am * theta);
-    if (m < 0) return radial * std::sin(am * theta);
-    return radial;
+    double todos[kTermosZernike];
+    ZernikeTodos(r, theta, todos);
+    return todos[j];
 }
 
 std::optional<std::string> CalculaAberracoes(const Superficie &s, const Elevacao &e, double diametro,
@@ -96,7 +128,7 @@ std::optional<std::string> CalculaAberracoes(const Superficie &s, const Elevacao
             ++comValor;
             const double theta = (360.0 - (m + 1)) * kPi / 180.0;
             const double w = -(indice - 1) * elevacao;  // see Zernike.h
-            for (int j = 0; j < n; ++j) z[j] = Zernike(j, u, theta);
+            ZernikeTodos(u, theta, z.data());
             for (int j = 0; j < n; ++j) {
                 b[j] += u * w * z[j];
                 for (int k = 0; k <= j; ++k) a[j * n + k] += u * z[j] * z[k];
@@ -126,14 +158,27 @@ std::optional<std::string> CalculaAberracoes(const Superficie &s, const Elevacao
     return std::nullopt;
 }
 
+std::array<double, kOrdemZernike + 1> FrenteDeOndaNoMeridiano(const Aberracoes &a, double theta, bool soAltaOrdem)
+{
+    std::array<double, kOrdemZernike + 1> polinomio{};
+    const auto &termos = Termos();
+    for (int j = soAltaOrdem ? 6 : 0; j < kTermosZernike; ++j) {
+        const int m = termos[j].m;
+        const double angular = m > 0 ? std::cos(m * theta) : (m < 0 ? std::sin(-m * theta) : 1.0);
+        for (int p = 0; p <= kOrdemZernike; ++p) polinomio[p] += a.Coeficientes[j] * angular * termos[j].coeficiente[p];
+    }
+    return polinomio;
+}
+
 double FrenteDeOnda(const Aberracoes &a, double xMm, double yMm, bool soAltaOrdem)
 {
     const double raio = a.Diametro / 2;
     const double u = std::hypot(xMm, yMm) / raio;
     if (!(raio > 0) || u > 1) return kSemValor;
-    const double theta = std::atan2(yMm, xMm);
+    double z[kTermosZernike];
+    ZernikeTodos(u, std::atan2(yMm, xMm), z);
     double w = 0;
-    for (int j = soAltaOrdem ? 6 : 0; j < kTermosZernike; ++j) w += a.Coeficientes[j] * Zernike(j, u, theta);
+    for (int j = soAltaOrdem ? 6 : 0; j < kTermosZernike; ++j) w += a.Coeficientes[j] * z[j];
     return w;
 }
 

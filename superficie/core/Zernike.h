@@ -28,6 +28,8 @@ OrdemFrequencia OrdemDoIndice(int j);
 // Z_j at the normalised radius r (0..1) and the angle theta (radians,
 // counter-clockwise from the right of the map as shown).
 double Zernike(int j, double r, double theta);
+// All 28 at once.
+void ZernikeTodos(double r, double theta, double saida[kTermosZernike]);
 
 struct Aberracoes {
     double Diametro = 0;                              // pupil, mm, centred on the corneal vertex
@@ -47,5 +49,9 @@ std::optional<std::string> CalculaAberracoes(const Superficie &superficie, const
 // The wavefront the coefficients describe at (x, y) mm, µm; no value
 // outside the pupil.
 double FrenteDeOnda(const Aberracoes &a, double xMm, double yMm, bool soAltaOrdem);
+
+// Along one direction theta the wavefront is a polynomial of the normalised
+// radius: its coefficients of u^0..u^6, for maps that walk a meridian.
+std::array<double, kOrdemZernike + 1> FrenteDeOndaNoMeridiano(const Aberracoes &a, double theta, bool soAltaOrdem);
 
 }  // namespace vk::superficie

@@ -15,7 +15,8 @@ namespace vk::teste {
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kFator = 0.02;  // mm per pixel
 
-// Ring heights from 0.35 to 4.83 mm, 17 rings.
+// Ring heights from 0.35 to 4.83 mm, 17 rings (0.01 mm steps: whole
+// half-pixels at 0.02 mm per pixel).
 inline double AlturaAnel(int j) { return 0.35 + 0.28 * j; }
 
 // A surface as its sag z(x, y) in mm (into the eye) and its gradient, in
@@ -31,6 +32,9 @@ struct ExameAnalitico {
 };
 
 // Data meridian m + 1 runs clockwise as seen: the direction (cos, -sin).
+// The exam file keeps powers and distances with two decimals: so do these.
+inline double DuasCasas(double v) { return std::round(v * 100) / 100; }
+
 inline std::unique_ptr<ExameAnalitico> GeraExame(const SuperficieAnalitica &s, double fator = kFator)
 {
     auto e = std::make_unique<ExameAnalitico>();
@@ -43,8 +47,8 @@ inline std::unique_ptr<ExameAnalitico> GeraExame(const SuperficieAnalitica &s, d
             s.gradiente(rho * ux, rho * uy, gx, gy);
             const double t = gx * ux + gy * uy;
             const double seno = t / std::sqrt(1 + t * t);
-            e->MatAnel1[m][j] = 337.5 * seno / rho;
-            e->MatAnel2[m][j] = rho / fator;
+            e->MatAnel1[m][j] = DuasCasas(337.5 * seno / rho);
+            e->MatAnel2[m][j] = DuasCasas(rho / fator);
         }
         e->MatAng[m] = VK_PONTOS_ANEL - 1;
     }

@@ -133,12 +133,15 @@ TEST(Superficie, ConicoideDaQECurvaturaTangencialEEsfericaDaFormulaDaConica)
         Elevacao e;
         ASSERT_FALSE(CalculaElevacao(*s, 8.0, e).has_value());
         // Tangential radius of a conic: r_t = r_s^3 / R^2, r_s^2 = R^2 - Q rho^2.
-        double erroK = 0;
+        // The stored powers' 0.01 D steps cost up to about 0.2 D of this
+        // derivative beyond 3.5 mm (0.005 D x rho / ring spacing).
+        double erroK = 0, erroKPeriferia = 0;
         for (int m = 0; m < kMeridianos; ++m)
             for (int k = 0; k <= std::min(225, s->Alcance[m]); ++k) {
                 const double rho = k * kFator;
                 const double rs = std::sqrt(c.r * c.r - c.q * rho * rho);
-                erroK = std::max(erroK, std::abs(s->Instantanea(m, k) - 337.5 * c.r * c.r / (rs * rs * rs)));
+                const double erro = std::abs(s->Instantanea(m, k) - 337.5 * c.r * c.r / (rs * rs * rs));
+                (rho <= 3.5 ? erroK : erroKPeriferia) = std::max(rho <= 3.5 ? erroK : erroKPeriferia, erro);
             }
         const auto sag = [&](double p) { return SagConica(c.r, c.q, p); };
         const Esfera referencia = EsferaDeReferencia(sag, 4.0);
@@ -152,13 +155,14 @@ TEST(Superficie, ConicoideDaQECurvaturaTangencialEEsfericaDaFormulaDaConica)
             // A conic has no coma, and little beyond spherical aberration.
             EXPECT_LT(a.Coma, 0.01);
         }
-        std::printf("conica R=%.1f Q=%+.2f: Q medido %+.4f (erro %+.4f), |Kt - tangencial| max %.4f D, "
-                    "Z(4,0) erro %+.4f um (6 mm) %+.4f um (4 mm), R esfera %.4f (ref %.4f)\n",
-                    c.r, c.q, e.Ajuste.Q, e.Ajuste.Q - c.q, erroK, erroZ40[0], erroZ40[1], e.Ajuste.RaioEsfera,
-                    referencia.raio);
+        std::printf("conica R=%.1f Q=%+.2f: Q medido %+.4f (erro %+.4f), |Kt - tangencial| max %.4f D ate 3.5 mm, "
+                    "%.4f D de 3.5 a 4.5 mm, Z(4,0) erro %+.4f um (6 mm) %+.4f um (4 mm), R esfera %.4f (ref %.4f)\n",
+                    c.r, c.q, e.Ajuste.Q, e.Ajuste.Q - c.q, erroK, erroKPeriferia, erroZ40[0], erroZ40[1],
+                    e.Ajuste.RaioEsfera, referencia.raio);
         EXPECT_NEAR(e.Ajuste.Q, c.q, 0.05);
         EXPECT_NEAR(e.Ajuste.RaioConica, c.r, 0.02);
         EXPECT_LE(erroK, 0.15);
+        EXPECT_LE(erroKPeriferia, 0.25);
         EXPECT_NEAR(e.Ajuste.RaioEsfera, referencia.raio, 0.02);
     }
 }
@@ -302,6 +306,18 @@ TEST(Superficie, ZernikeOrdemOSAENormalizacaoUnitaria)
         EXPECT_NEAR(integral, i == j ? 1.0 : 0.0, 1e-6) << i << " " << j;
     }
     EXPECT_NEAR(Zernike(12, 1.0, 0.3), std::sqrt(5.0), 1e-12);  // sqrt(5) (6 - 6 + 1) at the rim
+    // A meridian's polynomial gives the same wavefront as the terms summed.
+    Aberracoes a;
+    a.Diametro = 6;
+    for (int j = 0; j < kTermosZernike; ++j) a.Coeficientes[j] = 0.01 * (j % 7) - 0.02;
+    for (const double theta : {0.0, 0.7, 2.5, 4.4}) {
+        const auto p = FrenteDeOndaNoMeridiano(a, theta, true);
+        for (const double u : {0.0, 0.3, 0.9}) {
+            double w = 0;
+            for (int i = 6; i >= 0; --i) w = w * u + p[i];
+            EXPECT_NEAR(w, FrenteDeOnda(a, 3 * u * std::cos(theta), 3 * u * std::sin(theta), true), 1e-12);
+        }
+    }
 }
 
 TEST(Superficie, ExamesQueNaoDaoSuperficieDizemPorQue)
