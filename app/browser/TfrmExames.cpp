@@ -1,7 +1,6 @@
 #include "TfrmExames.h"
 
 #include "AcoesDicom.h"
-
 #include "Ajuda.h"
 #include "Dialogos.h"
 #include "ModeloPacientes.h"
@@ -192,8 +191,8 @@ void TfrmExames::criaControles()
     tlbMulti_->addWidget(CriaBotaoDicom(tlbMulti_, programa_, [this]() -> std::optional<std::filesystem::path> {
         QListWidgetItem *item = itemSelecionado();
         if (!item) {
-            dialogos().mensagem(this, QStringLiteral("Por favor, selecione o exame que deseja exportar."), QStringLiteral("Informação"),
-                                Icone::Informacao);
+            dialogos().mensagem(this, QStringLiteral("Por favor, selecione o exame que deseja exportar."),
+                                QStringLiteral("Informação"), Icone::Informacao);
             return std::nullopt;
         }
         return CaminhoExame(pastaExames(), pacAtual_, item->text(), extAtual_);
