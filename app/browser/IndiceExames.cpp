@@ -428,8 +428,11 @@ bool IndiceExames::UsaCacheEmArquivo(const fs::path &arquivo, const fs::path &pa
         try {
             anexaCache(arquivo.string());
             if (validaCache(pasta)) return true;
-        } catch (const ErroBanco &) {
-            // Damaged, locked beyond the wait, or not a database at all.
+        } catch (const ErroBanco &erro) {
+            // Held by another instance beyond the wait: not damaged, not
+            // ours to remove; this opening reads the folder in memory.
+            if ((erro.codigo & 0xff) == SQLITE_BUSY || (erro.codigo & 0xff) == SQLITE_LOCKED) break;
+            // Otherwise damaged, or not a database at all.
         }
         // Never trusted: the file is thrown away and made again.
         anexaCache({});
@@ -487,14 +490,19 @@ void IndiceExames::AtualizaExames(const fs::path &pastaExames, const Progresso &
     try {
         atualiza(pastaExames, progresso);
         return;
-    } catch (const ErroBanco &) {
+    } catch (const ErroBanco &erro) {
         if (arquivoCache_.empty()) throw;
+        const std::string arquivo = arquivoCache_;
+        anexaCache({});
+        if ((erro.codigo & 0xff) == SQLITE_BUSY || (erro.codigo & 0xff) == SQLITE_LOCKED) {
+            // Another instance holds the file: this time the folder is read in memory.
+            validaCache(pastaExames.lexically_normal().string());
+        } else {
+            // The cache file failed under the refresh: made again, read in full.
+            removeArquivosCache(arquivo);
+            UsaCacheEmArquivo(arquivo, pastaExames);
+        }
     }
-    // The cache file failed under the refresh: made again, read in full.
-    const std::string arquivo = arquivoCache_;
-    anexaCache({});
-    removeArquivosCache(arquivo);
-    UsaCacheEmArquivo(arquivo, pastaExames);
     atualiza(pastaExames, progresso);
 }
 
