@@ -5,6 +5,7 @@
 // themselves to the discovery and draw the browser's thumbnail.
 #include "Carregadores.h"
 #include "Exame.h"
+#include "MapasSuperficie.h"
 #include "vkfluxo.hpp"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -149,6 +152,56 @@ TEST(SuperficieDemo, CadaModuloSeDescreveEDesenhaAMiniatura)
                   0);
         vk::LiberaMapa();
     }
+}
+
+// The demo's patients were captured by the virtual instrument from known
+// surfaces (pictures, ring detection, exam file): their conics and their
+// cone must come back from the maps.
+TEST(SuperficieDemo, OInstrumentoVirtualDevolveAConicaEOCone)
+{
+    const fs::path exames = fs::path(VK_DEMO_DIR) / "exames";
+    using vk::superficie::TipoSuperficie;
+    const struct {
+        const char *arquivo;
+        double raio, q;
+    } conicas[] = {{"Maria Aparecida Souza/OD_051126_101530.tpx", 7.72, -0.25},
+                   {"Maria Aparecida Souza/OS_051126_101802.tpx", 7.78, -0.22}};
+    for (const auto &c : conicas) {
+        SCOPED_TRACE(c.arquivo);
+        const ExameLido l = Le(exames / c.arquivo);
+        vk::superficie::MapaSuperficie mapa;
+        ASSERT_FALSE(vk::superficie::CalculaMapaSuperficie(TipoSuperficie::Elevacao, l.exame->MatAnel1,
+                                                           l.exame->MatAnel2, l.exame->MatAng, VK_FATOR, mapa));
+        const auto &a = mapa.ElevacaoAjuste.Ajuste;
+        std::printf("instrumento virtual %s: Q %+.3f (verdadeiro %+.2f), raio apical %.3f (verdadeiro %.2f)\n",
+                    c.arquivo, a.Q, c.q, a.RaioConica, c.raio);
+        EXPECT_NEAR(a.Q, c.q, 0.05);
+        EXPECT_NEAR(a.RaioConica, c.raio, 0.05);
+    }
+    // Cone 0.3 mm right and 0.9 mm below the vertex.
+    const ExameLido l = Le(exames / "Ana Beatriz Lima/OD_201126_084012.tpx");
+    vk::superficie::MapaSuperficie mapa;
+    ASSERT_FALSE(vk::superficie::CalculaMapaSuperficie(TipoSuperficie::Instantaneo, l.exame->MatAnel1,
+                                                       l.exame->MatAnel2, l.exame->MatAng, VK_FATOR, mapa));
+    double melhor = -1, x = 0, y = 0;
+    for (int m = 0; m < vk::superficie::kMeridianos; ++m)
+        for (int k = 1; k <= std::min(150, mapa.Alcance[m]); ++k)
+            if (mapa.Valores(m, k) > melhor) {
+                melhor = mapa.Valores(m, k);
+                const double angulo = (m + 1) * 3.14159265358979 / 180;
+                x = k * VK_FATOR * std::cos(angulo);
+                y = -k * VK_FATOR * std::sin(angulo);
+            }
+    std::printf("instrumento virtual, cone: maximo instantaneo a %.3f mm do apice\n", std::hypot(x - 0.3, y + 0.9));
+    EXPECT_LE(std::hypot(x - 0.3, y + 0.9), 0.3);
+    vk::superficie::MapaSuperficie aberracoes;
+    ASSERT_FALSE(vk::superficie::CalculaMapaSuperficie(TipoSuperficie::Aberracoes, l.exame->MatAnel1,
+                                                       l.exame->MatAnel2, l.exame->MatAng, VK_FATOR, aberracoes));
+    ASSERT_TRUE(aberracoes.Pupila6.has_value());
+    const double cone = std::atan2(-0.9, 0.3) * 180 / 3.14159265358979 + 360;
+    std::printf("instrumento virtual, cone: coma %.3f um a %.1f graus (cone a %.1f)\n", aberracoes.Pupila6->Coma,
+                aberracoes.Pupila6->EixoComa, cone);
+    EXPECT_NEAR(aberracoes.Pupila6->EixoComa, cone, 20.0);
 }
 
 }  // namespace

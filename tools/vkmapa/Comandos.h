@@ -6,6 +6,7 @@
 #include "Sessao.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ int ComandoMiniatura(const std::vector<std::string> &argumentos);
 int ComandoDiferenca(const std::vector<std::string> &argumentos);
 int ComandoProgressao(const std::vector<std::string> &argumentos);
 int ComandoRelatorio(const std::vector<std::string> &argumentos);
+// inspect, render and relatorio of the surface maps (--modulo or --mapa
+// instantaneo, elevacao, refrativo, aberracoes); nothing for other lines.
+std::optional<int> ComandoSuperficie(const std::string &comando, const std::vector<std::string> &argumentos);
 
 // Whether a relatorio command line asks for the 3D page, which is drawn
 // with OpenGL on a real (or virtual) X display.

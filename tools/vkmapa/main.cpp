@@ -43,6 +43,7 @@ const char *const kUso =
     "     vkmapa progressao EXAME... [--json] [--fator F] [--out ARQUIVO.pdf]\n"
     "     vkmapa relatorio EXAME --pagina cor|3d|limiar|tabular|numerico|absoluto [--modulo axial|tangencial]\n"
     "                      [--fator F] [--clinica PASTA] --out ARQUIVO.pdf|ARQUIVO.png\n"
+    "     (mapas da superfície: --modulo/--mapa instantaneo|elevacao|refrativo|aberracoes)\n"
     "A imagem é gravada no formato que o nome pede: .png, .bmp ou .jpg.\n";
 
 void Mensagem(const std::string &texto) { std::fprintf(stderr, "vkmapa: %s\n", vk::TextoParaMensagem(texto).c_str()); }
@@ -256,6 +257,7 @@ int main(int argc, char **argv)
     // A failure the readers report by exception (a folder given as the exam,
     // a read error) ends the tool with a message, not an abort.
     try {
+        if (const auto superficie = ComandoSuperficie(comando, argumentos)) return *superficie;
         if (comando == "inspect") return ComandoInspect(argumentos);
         if (comando == "render") return ComandoRender(argumentos);
         if (comando == "miniatura") return ComandoMiniatura(argumentos);
