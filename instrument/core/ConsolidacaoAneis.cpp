@@ -21,6 +21,11 @@ namespace {
 constexpr double kRaioHarmonicos = 80.0;  // px
 constexpr double kPixelsPorOrdem = 8.0;
 constexpr int kOrdemMinima = 2;  // the astigmatism's cos 2t, sin 2t at least
+// A strong astigmatism bends the innermost rings with cos 4t, sin 4t too;
+// those terms are kept where they take at least this much off the residue
+// (pixel noise alone takes off a thousandth of that).
+constexpr int kOrdemAstigmatismoForte = 4;
+constexpr double kGanhoOrdemForte = 0.01;  // px
 constexpr int kOrdemMaxima = 24;
 // A ring missing on more meridians than this is smoothed by the short
 // average instead: a long gap leaves the harmonics free to swing in it.
@@ -213,7 +218,12 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
             // points as closely as the short average does: a ring with
             // finer detail (a small cone) keeps the average.
             auto harmonico = CursoHarmonico(meridianos, r, ordem);
-            const double residuo = harmonico ? Rms(bruto, d.ultimo, j, *harmonico) : 1e9;
+            double residuo = harmonico ? Rms(bruto, d.ultimo, j, *harmonico) : 1e9;
+            if (ordem < kOrdemAstigmatismoForte) {
+                auto forte = CursoHarmonico(meridianos, r, kOrdemAstigmatismoForte);
+                const double residuoForte = forte ? Rms(bruto, d.ultimo, j, *forte) : 1e9;
+                if (residuoForte < residuo - kGanhoOrdemForte) harmonico = std::move(forte), residuo = residuoForte;
+            }
             const double residuoMedia = Rms(bruto, d.ultimo, j, curso);
             if (residuo <= kFolgaHarmonicos * residuoMedia + kResiduoHarmonicosMinimo) curso = std::move(*harmonico);
         }

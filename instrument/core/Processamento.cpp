@@ -51,12 +51,13 @@ std::optional<std::filesystem::path> DircDoIni(const std::filesystem::path &ini)
     return std::filesystem::path(*valor);
 }
 
-// The vertex has no ring of its own, and point 0 of every meridian is the
-// same spot: one value for all of them. It is the mean power of the
-// innermost ring, a of a + b cos 2t + c sin 2t fitted over the meridians
-// (a smooth surface repeats every 180 degrees), so that meridians missing on
-// one side do not tilt it; the astigmatism's b and c belong to the ring,
-// not to the vertex.
+// The vertex has no ring of its own, but its power depends on the
+// direction (the normal curvature there is a + b cos 2t + c sin 2t, and
+// along a toric's principal meridians the axial power is the principal
+// power right into the centre). Point 0 of each meridian is that
+// directional limit, fitted to the innermost ring over all meridians, so
+// that the maps and the simulated keratometry keep the whole astigmatism
+// up to the centre; too few meridians for a fit leave their mean.
 void PotenciaNoVertice(Resultado &r)
 {
     double m[3][4] = {};
@@ -91,11 +92,14 @@ void PotenciaNoVertice(Resultado &r)
             for (int j = c; j < 4; ++j) m[i][j] -= f * m[c][j];
         }
     }
-    if (ajustado) central = m[0][3] / m[0][0];
+    double coef[3] = {central, 0, 0};
+    if (ajustado)
+        for (int c = 0; c < 3; ++c) coef[c] = m[c][3] / m[c][c];
     for (int k = 0; k < kMeridianos; ++k) {
         if (r.matAng[k] < 1) continue;
+        const double t = 2 * (k + 1) * std::numbers::pi / 180.0;
         r.matAnel2[k][0] = 0;
-        r.matAnel1[k][0] = central;
+        r.matAnel1[k][0] = coef[0] + coef[1] * std::cos(t) + coef[2] * std::sin(t);
     }
 }
 
