@@ -103,6 +103,32 @@ void PotenciaNoVertice(Resultado &r)
     }
 }
 
+// The ring-to-power table is that of a cornea centred on the camera axis:
+// beyond this offset of the pattern from the axis it reads more than
+// 0.25 D off.
+constexpr double kDescentracaoMaxima = 0.7;  // mm
+
+// Along a meridian a cornea's power changes slowly from ring to ring (a
+// cone changes it fast only in its own sector, and lateral meridians stay
+// calm); plain concentric stripes, read through our table, step by whole
+// dioptres on every meridian. The calmest tenth of the meridians tells.
+constexpr double kPassoPotenciaMaximo = 1.0;  // D per ring
+
+double PassoDePotenciaNosMeridianosCalmos(const Resultado &r)
+{
+    std::vector<double> passos;
+    for (int m = 0; m < kMeridianos; ++m) {
+        if (r.matAng[m] < 5) continue;
+        double soma = 0;
+        for (int j = 1; j < 5; ++j) soma += std::abs(r.matAnel1[m][j + 1] - r.matAnel1[m][j]);
+        passos.push_back(soma / 4);
+    }
+    if (passos.empty()) return 0;
+    const auto decimo = passos.begin() + passos.size() / 10;
+    std::nth_element(passos.begin(), decimo, passos.end());
+    return *decimo;
+}
+
 }  // namespace
 
 std::optional<double> InterpretaRaio(const std::string &texto)
@@ -171,6 +197,10 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     if (!det) return nullptr;
     const ModeloFisico &modelo = ModeloFisico::instancia();
     const double escala = (fator > 0 && std::isfinite(fator)) ? fator / kMmPorPixel : 1.0;
+    if (std::hypot(det->centroX - kEixoX, det->centroY - kEixoY) * kMmPorPixel * escala > kDescentracaoMaxima) {
+        if (motivo) *motivo = "o olho não está centrado";
+        return nullptr;
+    }
     auto r = std::make_unique<Resultado>();
     r->centroX = det->centroX;
     r->centroY = det->centroY;
@@ -192,6 +222,10 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     PotenciaNoVertice(*r);
     if (bons < 270) {
         if (motivo) *motivo = "curvaturas fora da faixa do instrumento";
+        return nullptr;
+    }
+    if (PassoDePotenciaNosMeridianosCalmos(*r) > kPassoPotenciaMaximo) {
+        if (motivo) *motivo = "o espaçamento dos anéis não é o de uma córnea";
         return nullptr;
     }
     for (int k = 0; k < 4; ++k) r->pupila[k] = det->pupila[k];

@@ -160,6 +160,17 @@ protected:
                     "SimK %.2f/%.2f @%d (exata %.2f/%.2f @%d)\n",
                     c.modelo.c_str(), e.maximo, e.p99, 100 * e.dentro05, 100 * e.dentro10, e.maximoCentro,
                     e.maximoPrimeiro, medida.curvo, medida.plano, medida.eixo, exata.curvo, exata.plano, exata.eixo);
+        if (std::getenv("VK_MEDIDAS_ANEIS")) {
+            std::printf("           %s", c.calibrada ? "calibrada:" : "física:   ");
+            for (int j = 0; j < kPontosAnel; ++j) {
+                double soma = 0;
+                int n = 0;
+                for (int m = 0; m < kMeridianos; ++m)
+                    if (j <= r->matAng[m] && j <= v->matAng[m]) soma += r->matAnel1[m][j] - v->matAnel1[m][j], ++n;
+                std::printf(" %+.3f", n ? soma / n : 0.0);
+            }
+            std::printf("\n");
+        }
         const Criterio &k = c.criterio;
         ASSERT_GT(e.pontos, 0);
         EXPECT_LE(e.semVerdade, e.pontos / 100) << "points where the surface images no ring";
@@ -213,10 +224,63 @@ std::vector<Caso> Casos()
             const Criterio torica{0.10, 0.95, 0.25, 0, 0, 0.06, 0.03, 0.04, cilindro < 1 ? 3 : 1, curvo};
             casos.push_back({Texto("torica:%.4f,%.4f,%.0f", r1, r2, eixo), torica});
         }
+    // Spheres with and without a pupil, before and after the calibration.
+    // The rings crossing the pupil border still read up to 0.13 D low
+    // before calibration (the background step beside a ring edge), and the
+    // steepest spheres 0.2 D high at the innermost rings.
+    const Criterio fisica{0.25, 1.0, 0.25, 0, 0, 0.10};
+    const Criterio calibrada{0.10, 0.75, 0.25, 0, 0, 0.05};
+    for (const double raio : {6.5, 6.8, 7.2, 7.6, 8.0, 8.5, 9.0, 9.5, 10.0})
+        for (const double pupila : {0.0, 2.5, 3.5, 5.0}) {
+            casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), fisica, Leitura::Le, false});
+            if (pupila > 0) casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), calibrada});
+        }
+    // Blur: up to 1 px within 0.10 D; 1.5 px still reads the centre up to
+    // 0.2 D high; 2.5 px and more are refused for their contrast.
+    casos.push_back({"esfera:7.8+desfoque:1.0", {0.10, 1.0, 0.10}});
+    casos.push_back({"esfera:7.8+desfoque:1.5", {0.10, 0.85, 0.20}});
+    casos.push_back({"esfera:7.8+desfoque:2.0", {0.25, 1.0, 0.30, 0, 0, 0.15}, Leitura::LeOuRecusa});
+    for (const double desfoque : {2.5, 3.0})
+        casos.push_back({Texto("esfera:7.8+desfoque:%.1f", desfoque), {}, Leitura::Recusa, true, "contraste"});
+    // Decentration: the pattern up to 0.7 mm off the camera axis is read,
+    // within 0.2 D; further off it is refused.
+    for (const char *m : {"esfera:7.8+desc:0.4,0", "esfera:7.0+desc:0,0.5", "esfera:9.0+desc:-0.35,0.35"})
+        casos.push_back({m, {0.10, 0.85, 0.20}});
+    for (const char *m : {"esfera:7.8+desc:0,-0.8", "esfera:7.8+desc:0.57,0.57", "esfera:7.0+desc:-0.8,0",
+                          "esfera:9.0+desc:0,0.8", "esfera:7.8+desc:1.2,0", "esfera:7.8+desc:0,-1.5",
+                          "esfera:7.8+desc:1.06,1.06"})
+        casos.push_back({m, {}, Leitura::Recusa, true, "o olho não está centrado"});
+    // Noise: never a success with a point more than 0.25 D off.
+    for (const double ruido : {20.0, 25.0, 35.0, 50.0})
+        for (const unsigned semente : {1u, 2u, 3u})
+            casos.push_back({Texto("esfera:7.8+ruido:%.0f", ruido), {0.25, 1.0, 0.25}, Leitura::LeOuRecusa, true,
+                             "ruído", semente});
+    // Low contrast: plainly visible rings are read; fainter ones are refused
+    // for their contrast.
+    casos.push_back({"esfera:7.8+contraste:60", {0.10, 1.0, 0.10}});
+    casos.push_back({"esfera:7.8+contraste:45", {}, Leitura::Recusa, true, "contraste"});
     return casos;
 }
 
 }  // namespace
+
+// Concentric stripes with no eye behind them: rings, but spaced as no
+// cornea reflecting the target spaces them.
+TEST(Recusa, ListrasConcentricasSemOlho)
+{
+    for (const double periodo : {10.0, 14.0, 20.0}) {
+        Imagem img(kLargura, kAltura);
+        for (int y = 0; y < kAltura; ++y)
+            for (int x = 0; x < kLargura; ++x) {
+                const double r = std::hypot(x - 320.0, y - 240.0);
+                img.at(x, y) = std::fmod(r / periodo, 1.0) > 0.5 ? 190 : 40;
+            }
+        std::string motivo;
+        EXPECT_FALSE(ProcessaFrontal(img, kFator, nullptr, &motivo)) << "period " << periodo;
+        EXPECT_FALSE(motivo.empty());
+        std::printf("[ medida ] listras de %.0f px: recusadas: %s\n", periodo, motivo.c_str());
+    }
+}
 
 TEST_F(Medidas, CadaLeituraConfereComASuperficieOuARecusaDizPorque)
 {
