@@ -96,6 +96,13 @@ typedef int32_t (*TProcessaImagem)(VKHandle Handle, VKFluxo *ImagemFrontal,
                                    TMatrizAngAnel *MatAnel1, TPupila *Pupila,
                                    double FatorCorrecao);
 
+/* Processing module, optional entry `MotivoProcessamento`: one text line
+ * about the last ProcessaImagem call since the module was loaded: why it
+ * failed, or what the operator should know about a success (a sector that
+ * could not be read); an empty line when there is nothing to say. Callers
+ * that do not look it up lose nothing. Returns 1 when it wrote the line. */
+typedef int32_t (*TMotivoProcessamento)(VKFluxo *Saida);
+
 /* Processing module: one calibration sphere. Raio as displayed ("7,73").
  * Returns 1 on success; Saida receives the sphere's calibration text. */
 typedef int32_t (*TProcessaEsfera)(VKHandle Handle, VKFluxo *Imagem,

@@ -62,7 +62,9 @@ bool CarregaProcessamento(const std::filesystem::path &caminho)
 {
     libera(gProcessamento);
     gProcessamento.Biblioteca = carrega(caminho, {{"ProcessaImagem", endereco(gProcessamento.ProcessaImagem), true},
-                                                  {"ProcessaEsfera", endereco(gProcessamento.ProcessaEsfera), true}});
+                                                  {"ProcessaEsfera", endereco(gProcessamento.ProcessaEsfera), true},
+                                                  {"MotivoProcessamento", endereco(gProcessamento.MotivoProcessamento),
+                                                   false}});
     return static_cast<bool>(gProcessamento.Biblioteca);
 }
 

@@ -20,6 +20,7 @@ struct ProcDLL {
     Modulo Biblioteca;
     TProcessaImagem ProcessaImagem = nullptr;
     TProcessaEsfera ProcessaEsfera = nullptr;
+    TMotivoProcessamento MotivoProcessamento = nullptr;  // optional
 };
 
 struct MapaDLL {

@@ -60,8 +60,10 @@ bool CapturaOlho(const fs::path &modulo, VKHandle janela, int olho, const char *
     return frontal.tamanho() >= kMinimoImagemFrontal;
 }
 
-bool DetectaAneis(const fs::path &modulo, VKHandle janela, FluxoMemoria &frontal, double fatorCorrecao, TExame &exame)
+bool DetectaAneis(const fs::path &modulo, VKHandle janela, FluxoMemoria &frontal, double fatorCorrecao, TExame &exame,
+                  std::string *motivo)
 {
+    if (motivo) motivo->clear();
     if (!CarregaProcessamento(modulo)) return false;
     LiberaAoSair libera{&LiberaProcessamento};
     // The module writes into a scratch record: a failure leaves the exam as it was.
@@ -74,6 +76,14 @@ bool DetectaAneis(const fs::path &modulo, VKHandle janela, FluxoMemoria &frontal
                                                  &resultado->MatAnel2, &resultado->MatAng, &resultado->MatAnel1,
                                                  &resultado->Pupila, fatorCorrecao);
     });
+    if (ok && motivo && Processamento().MotivoProcessamento) {
+        FluxoMemoria texto;
+        if (chamaProtegido([&] { Processamento().MotivoProcessamento(texto.fluxo()); })) {
+            texto.rebobina();
+            const auto linhas = leLinhas(texto.fluxo());
+            if (!linhas.empty()) *motivo = linhas.front();
+        }
+    }
     if (!ok || retorno != 1) return false;
     exame.CentroX = resultado->CentroX;
     exame.CentroY = resultado->CentroY;

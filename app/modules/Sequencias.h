@@ -30,9 +30,11 @@ bool CapturaOlho(const std::filesystem::path &modulo, VKHandle janela, int olho,
 
 // Ring detection of one eye: fills centre, matrices, MatAng and pupil box of
 // `exame` (the header is left alone). True when the module returned 1;
-// on failure `exame` is unchanged.
+// on failure `exame` is unchanged. `motivo`, when given, receives the
+// module's own word on the call (why it failed, or a warning about the
+// reading), empty when the module has none.
 bool DetectaAneis(const std::filesystem::path &modulo, VKHandle janela, FluxoMemoria &frontal,
-                  double fatorCorrecao, TExame &exame);
+                  double fatorCorrecao, TExame &exame, std::string *motivo = nullptr);
 
 // Opens a map of one exam in a single-exam map module (the wizard's map
 // preview with images, the browser's map without). False only when the

@@ -109,13 +109,23 @@ ResultadoPasso TfrmWizard::Detecta(Olho olho)
     OlhoWizard &o = (*olhos_)[olho];
     const fs::path modulo = programa_.configuracao().Processamento;
     const QString nomeOlho = TextoOlho(olho);
-    if (!DetectaAneis(modulo, handle(), *o.frontal, programa_.configuracao().FatorCorrecao, *o.resultados)) {
+    std::string motivo;
+    if (!DetectaAneis(modulo, handle(), *o.frontal, programa_.configuracao().FatorCorrecao, *o.resultados, &motivo)) {
         if (!carrega(CarregaProcessamento, LiberaProcessamento, modulo))
             return ResultadoPasso::falha(QStringLiteral("%1: o módulo de processamento não pôde ser carregado (%2).")
                                              .arg(nomeOlho, caminho(modulo)));
+        if (!motivo.empty())
+            return ResultadoPasso::falha(QStringLiteral("%1: os anéis não foram detectados nesta imagem (%2); "
+                                                        "digitalize-a novamente.")
+                                             .arg(nomeOlho, QString::fromStdString(motivo)));
         return ResultadoPasso::falha(
             QStringLiteral("%1: os anéis não foram detectados nesta imagem; digitalize-a novamente.").arg(nomeOlho));
     }
+    // A reading with a sector the instrument could not read says so before
+    // the operator saves it.
+    if (!motivo.empty())
+        return ResultadoPasso::sucesso(
+            QStringLiteral("%1: anéis detectados; atenção: %2.").arg(nomeOlho, QString::fromStdString(motivo)));
     return ResultadoPasso::sucesso(QStringLiteral("%1: anéis detectados.").arg(nomeOlho));
 }
 

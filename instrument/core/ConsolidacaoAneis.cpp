@@ -21,6 +21,13 @@ namespace {
 constexpr double kRaioHarmonicos = 80.0;  // px
 constexpr double kPixelsPorOrdem = 8.0;
 constexpr int kOrdemMinima = 2;  // the astigmatism's cos 2t, sin 2t at least
+// A strong astigmatism bends the innermost rings with cos 4t, sin 4t too;
+// those terms are kept where they take at least this much off the residue
+// and leave less than this share of it (on a noisy ring they take off next
+// to nothing of the noise).
+constexpr int kOrdemAstigmatismoForte = 4;
+constexpr double kGanhoOrdemForte = 0.01;  // px
+constexpr double kRestoOrdemForte = 0.5;
 constexpr int kOrdemMaxima = 24;
 // A ring missing on more meridians than this is smoothed by the short
 // average instead: a long gap leaves the harmonics free to swing in it.
@@ -45,6 +52,13 @@ constexpr double kResiduoHarmonicosMinimo = 0.02;  // px
 // Checks on the whole picture. Measured on clean and noisy renderings of
 // spheres, torics, conicoids and keratoconus these stay well inside.
 constexpr double kDispersaoMaxima = 0.35;         // px, a ring about its neighbours
+// Camera noise shows in the scatter of the third ring (the innermost ones
+// see nearly the same pixels on neighbouring meridians and hide it); its
+// error reaches the innermost rings, averaged over fewer pixels, at about
+// 0.25 D when that scatter passes this (noise of some 40 grey levels;
+// 35 give at most 0.042 px, 50 at least 0.054 px).
+constexpr int kAnelRuido = 2;
+constexpr double kDispersaoRuidoMaxima = 0.048;  // px
 constexpr double kDescentroRelativoMaximo = 0.2;  // innermost ring's centre off the detected one, of its radius
 constexpr double kRazaoEspacamentoMaxima = 1.4; // between neighbouring ring gaps on one meridian
 constexpr double kFracaoIncoerenteMaxima = 0.05;  // of the meridians, before the picture is refused
@@ -205,6 +219,8 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
         const double dispersao = DispersaoLocal(bruto, d.ultimo, j);
         if (dispersao > kDispersaoMaxima)
             return Falha(motivo, "os anéis não seguem um curso contínuo entre meridianos vizinhos");
+        if (j == kAnelRuido && dispersao > kDispersaoRuidoMaxima)
+            return Falha(motivo, "a imagem tem ruído demais para uma leitura confiável");
 
         Curso curso = CursoMedio(bruto, d.ultimo, j, media);
         const int ordem = std::clamp(static_cast<int>(media / kPixelsPorOrdem), kOrdemMinima, kOrdemMaxima);
@@ -213,7 +229,13 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
             // points as closely as the short average does: a ring with
             // finer detail (a small cone) keeps the average.
             auto harmonico = CursoHarmonico(meridianos, r, ordem);
-            const double residuo = harmonico ? Rms(bruto, d.ultimo, j, *harmonico) : 1e9;
+            double residuo = harmonico ? Rms(bruto, d.ultimo, j, *harmonico) : 1e9;
+            if (ordem < kOrdemAstigmatismoForte) {
+                auto forte = CursoHarmonico(meridianos, r, kOrdemAstigmatismoForte);
+                const double residuoForte = forte ? Rms(bruto, d.ultimo, j, *forte) : 1e9;
+                if (residuoForte < residuo - kGanhoOrdemForte && residuoForte < kRestoOrdemForte * residuo)
+                    harmonico = std::move(forte), residuo = residuoForte;
+            }
             const double residuoMedia = Rms(bruto, d.ultimo, j, curso);
             if (residuo <= kFolgaHarmonicos * residuoMedia + kResiduoHarmonicosMinimo) curso = std::move(*harmonico);
         }

@@ -18,6 +18,11 @@ constexpr double kPasso = 0.5;           // profile sampling, px
 constexpr int kJanela = 12;              // ring height envelope, +-6 px in samples
 constexpr int kJanelaFundo = 10;         // background opening, +-5 px: wider than a ring
 constexpr double kContrasteMinimo = 40;  // grey levels between ring and gap
+// The first centre search looks for fine structure: pixels this far from
+// their neighbourhood's mean. Rings of kContrasteMinimo, smoothed, stray
+// about a third of it; a stricter search would refuse rings the edge
+// detection reads.
+constexpr double kDesvioEstrutura = 12;
 constexpr double kRaioMaximo = 300;
 constexpr double kSigmaSuavizacao = 1.0;  // px
 constexpr int kVizinhosPoda = 4;         // meridians on each side
@@ -206,7 +211,7 @@ bool CentroInicial(const Plano &p, double &cx, double &cy)
     double sx = 0, sy = 0, n = 0;
     for (int y = 4; y < a - 4; y += 2)
         for (int x = 4; x < l - 4; x += 2)
-            if (std::abs(p.at(x, y) - media(x, y, 4)) > 30) sx += x, sy += y, n += 1;
+            if (std::abs(p.at(x, y) - media(x, y, 4)) > kDesvioEstrutura) sx += x, sy += y, n += 1;
     if (n < 500) return false;
     cx = sx / n;
     cy = sy / n;
@@ -321,6 +326,28 @@ void PodaPorVizinhos(Deteccao &d)
     }
 }
 
+// Around the centre guess the profiles swing by less than the ring
+// contrast the edges need, yet by more than noise of a flat picture: rings
+// too faint to be measured.
+bool ContrasteBaixo(const Plano &p, double cx, double cy)
+{
+    std::vector<double> amplitudes;
+    std::vector<float> v, minimo, maximo;
+    for (int k = 0; k < 36; ++k) {
+        const double a = k * 2 * std::numbers::pi / 36;
+        Amostra(p, cx, cy, std::cos(a), std::sin(a), v);
+        if (v.size() < 200) continue;
+        v.resize(200);
+        Filtro(v, kJanela, false, minimo);
+        Filtro(v, kJanela, true, maximo);
+        std::vector<double> local;
+        for (size_t i = 20; i < v.size(); ++i) local.push_back(maximo[i] - minimo[i]);
+        amplitudes.push_back(Mediana(local));
+    }
+    const double amplitude = Mediana(amplitudes);
+    return amplitude > kContrasteMinimo / 4 && amplitude < kContrasteMinimo;
+}
+
 // Circles through the first two rings' edges on kRaiosCentro rays, refined
 // from the guess: the centre is where they are centred. The radius of the
 // first edge circle comes back in `primeiroRaio`.
@@ -399,8 +426,16 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
 
     const Plano p = Suavizado(imagem);
     double cx = 0, cy = 0, primeiroRaio = 0;
-    if (!CentroInicial(p, cx, cy)) return falha("nenhum padrão de anéis na imagem");
-    if (const char *erro = RefinaCentro(p, cx, cy, primeiroRaio)) return falha(erro);
+    if (!CentroInicial(p, cx, cy)) {
+        if (ContrasteBaixo(p, kEixoX, kEixoY)) return falha("o contraste dos anéis é baixo demais");
+        return falha("nenhum padrão de anéis na imagem");
+    }
+    if (const char *erro = RefinaCentro(p, cx, cy, primeiroRaio)) {
+        // Rings that are there but too faint for the edges are a contrast
+        // problem, not a missing pattern.
+        if (ContrasteBaixo(p, cx, cy)) return falha("o contraste dos anéis é baixo demais");
+        return falha(erro);
+    }
 
     Deteccao d;
     d.centroX = cx;

@@ -45,9 +45,9 @@ inline constexpr double kRaioPupila = 1.75;
 
 // Rings the detector follows on each meridian (the 18th only closes the
 // 17th). The program receives 17 points: point 0 is the pattern centre,
-// carrying the power of the innermost ring (the vertex has no ring of its
-// own, and the maps read the central power there), and points 1 to 16 are
-// rings 0 to 15; the 17th ring only confirms the 16th.
+// carrying the directional limit of the innermost ring's power (the vertex
+// has no ring of its own, and the maps read the central power there), and
+// points 1 to 16 are rings 0 to 15; the 17th ring only confirms the 16th.
 inline constexpr int kPontosAnel = 17;
 inline constexpr int kAneisEntregues = 16;
 

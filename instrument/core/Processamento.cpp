@@ -51,12 +51,13 @@ std::optional<std::filesystem::path> DircDoIni(const std::filesystem::path &ini)
     return std::filesystem::path(*valor);
 }
 
-// The vertex has no ring of its own, and point 0 of every meridian is the
-// same spot: one value for all of them. It is the mean power of the
-// innermost ring, a of a + b cos 2t + c sin 2t fitted over the meridians
-// (a smooth surface repeats every 180 degrees), so that meridians missing on
-// one side do not tilt it; the astigmatism's b and c belong to the ring,
-// not to the vertex.
+// The vertex has no ring of its own, but its power depends on the
+// direction (the normal curvature there is a + b cos 2t + c sin 2t, and
+// along a toric's principal meridians the axial power is the principal
+// power right into the centre). Point 0 of each meridian is that
+// directional limit, fitted to the innermost ring over all meridians, so
+// that the maps and the simulated keratometry keep the whole astigmatism
+// up to the centre; too few meridians for a fit leave their mean.
 void PotenciaNoVertice(Resultado &r)
 {
     double m[3][4] = {};
@@ -91,12 +92,41 @@ void PotenciaNoVertice(Resultado &r)
             for (int j = c; j < 4; ++j) m[i][j] -= f * m[c][j];
         }
     }
-    if (ajustado) central = m[0][3] / m[0][0];
+    double coef[3] = {central, 0, 0};
+    if (ajustado)
+        for (int c = 0; c < 3; ++c) coef[c] = m[c][3] / m[c][c];
     for (int k = 0; k < kMeridianos; ++k) {
         if (r.matAng[k] < 1) continue;
+        const double t = 2 * (k + 1) * std::numbers::pi / 180.0;
         r.matAnel2[k][0] = 0;
-        r.matAnel1[k][0] = central;
+        r.matAnel1[k][0] = coef[0] + coef[1] * std::cos(t) + coef[2] * std::sin(t);
     }
+}
+
+// The ring-to-power table is that of a cornea centred on the camera axis:
+// beyond this offset of the pattern from the axis it reads more than
+// 0.25 D off.
+constexpr double kDescentracaoMaxima = 0.7;  // mm
+
+// Along a meridian a cornea's power changes slowly from ring to ring (a
+// cone changes it fast only in its own sector, and lateral meridians stay
+// calm); plain concentric stripes, read through our table, step by whole
+// dioptres on every meridian. The calmest tenth of the meridians tells.
+constexpr double kPassoPotenciaMaximo = 1.0;  // D per ring
+
+double PassoDePotenciaNosMeridianosCalmos(const Resultado &r)
+{
+    std::vector<double> passos;
+    for (int m = 0; m < kMeridianos; ++m) {
+        if (r.matAng[m] < 5) continue;
+        double soma = 0;
+        for (int j = 1; j < 5; ++j) soma += std::abs(r.matAnel1[m][j + 1] - r.matAnel1[m][j]);
+        passos.push_back(soma / 4);
+    }
+    if (passos.empty()) return 0;
+    const auto decimo = passos.begin() + passos.size() / 10;
+    std::nth_element(passos.begin(), decimo, passos.end());
+    return *decimo;
 }
 
 }  // namespace
@@ -167,6 +197,10 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     if (!det) return nullptr;
     const ModeloFisico &modelo = ModeloFisico::instancia();
     const double escala = (fator > 0 && std::isfinite(fator)) ? fator / kMmPorPixel : 1.0;
+    if (std::hypot(det->centroX - kEixoX, det->centroY - kEixoY) * kMmPorPixel * escala > kDescentracaoMaxima) {
+        if (motivo) *motivo = "o olho não está centrado";
+        return nullptr;
+    }
     auto r = std::make_unique<Resultado>();
     r->centroX = det->centroX;
     r->centroY = det->centroY;
@@ -188,6 +222,10 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     PotenciaNoVertice(*r);
     if (bons < 270) {
         if (motivo) *motivo = "curvaturas fora da faixa do instrumento";
+        return nullptr;
+    }
+    if (PassoDePotenciaNosMeridianosCalmos(*r) > kPassoPotenciaMaximo) {
+        if (motivo) *motivo = "o espaçamento dos anéis não é o de uma córnea";
         return nullptr;
     }
     for (int k = 0; k < 4; ++k) r->pupila[k] = det->pupila[k];

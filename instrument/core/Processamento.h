@@ -44,6 +44,9 @@ struct Resultado {
     double matAnel2[kMeridianos][kPontosAnel] = {};  // px
     std::int32_t matAng[kMeridianos] = {};
     std::int32_t pupila[4] = {};
+    // What the operator should know about a reading that succeeded (a
+    // sector that could not be read); empty when nothing.
+    std::string aviso;
 };
 
 // Detection and power, as the exam's matrices (point 0 the centre, points

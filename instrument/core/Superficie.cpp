@@ -108,6 +108,14 @@ std::optional<Cena> InterpretaSuperficie(const std::string &texto, std::string *
         } else if (tipo == "desc" && v.size() == 2) {
             cena.descentracaoX = v[0];
             cena.descentracaoY = v[1];
+        } else if (tipo == "pupila" && v.size() == 1 && v[0] >= 0 && v[0] <= 9) {
+            cena.raioPupila = v[0] / 2;
+        } else if (tipo == "desfoque" && v.size() == 1 && v[0] >= 0 && v[0] <= 6) {
+            cena.desfoque = v[0];
+        } else if (tipo == "ruido" && v.size() == 1 && v[0] >= 0 && v[0] <= 80) {
+            cena.ruido = v[0];
+        } else if (tipo == "contraste" && v.size() == 1 && v[0] >= 0 && v[0] <= 200) {
+            cena.contraste = v[0];
         } else {
             return falha("parte desconhecida: \"" + parte + "\"");
         }

@@ -36,15 +36,18 @@ struct Cena {
     Superficie superficie;
     double descentracaoX = 0;
     double descentracaoY = 0;
-    double raioPupila = 1.75;
-    double desfoque = 0.7;  // Gaussian sigma in pixels
-    double ruido = 2.0;     // Gaussian sigma in grey levels
+    double raioPupila = 1.75;  // mm; 0: no pupil, the iris everywhere
+    double desfoque = 0.7;     // Gaussian sigma in pixels
+    double ruido = 2.0;        // Gaussian sigma in grey levels
+    double contraste = 150.0;  // grey levels the rings add to the background
     unsigned semente = 1;
 };
 
 // Parses "esfera:R", "conica:R,Q", "torica:R1,R2,eixo",
 // "ceratocone:R,altura,largura,x,y", optionally followed by
-// "+bossa:altura,largura,x,y" and "+desc:dx,dy" parts. Numbers use ".".
+// "+bossa:altura,largura,x,y", "+desc:dx,dy" (mm) and the camera's parts
+// "+pupila:diâmetro" (mm, 0 none), "+desfoque:sigma" (px),
+// "+ruido:sigma" and "+contraste:níveis" (grey levels). Numbers use ".".
 std::optional<Cena> InterpretaSuperficie(const std::string &texto, std::string *erro = nullptr);
 
 // A readable one-line description ("Esfera R 7.80 mm", ...).

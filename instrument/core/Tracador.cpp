@@ -105,7 +105,7 @@ double Fundo(const Cena &c, double px, double py)
     const double iris = 72.0 + 8.0 * std::sin(29 * fi) * std::cos(7 * fi + r) + 6.0 * std::sin(3 * r);
     const double esclera = 170.0;
     const auto rampa = [](double v, double a, double b) { return std::clamp((v - a) / (b - a), 0.0, 1.0); };
-    const double p = rampa(r, c.raioPupila - 0.2, c.raioPupila + 0.2);
+    const double p = c.raioPupila > 0 ? rampa(r, c.raioPupila - 0.2, c.raioPupila + 0.2) : 1.0;
     const double e = rampa(r, kRaioLimbo - 0.25, kRaioLimbo + 0.1);
     return (pupila * (1 - p) + iris * p) * (1 - e) + esclera * e;
 }
@@ -175,7 +175,6 @@ Imagem RenderizaFrontal(const Cena &cena)
             cantos[j * (l + 1) + i] = r.cornea ? r.banda : kNaN;
             naCornea[j * (l + 1) + i] = r.cornea;
         }
-    constexpr double kReflexo = 150.0;
     std::vector<double> v(static_cast<size_t>(l) * a);
     for (int j = 0; j < a; ++j)
         for (int i = 0; i < l; ++i) {
@@ -183,7 +182,7 @@ Imagem RenderizaFrontal(const Cena &cena)
             double cob = 0;
             if (naCornea[c] || naCornea[c + 1] || naCornea[c + l + 1] || naCornea[c + l + 2])
                 cob = Cobertura(cantos[c], cantos[c + 1], cantos[c + l + 1], cantos[c + l + 2]);
-            v[j * l + i] = Fundo(cena, i, j) + kReflexo * cob;
+            v[j * l + i] = Fundo(cena, i, j) + cena.contraste * cob;
         }
     Desfoca(v, l, a, cena.desfoque);
     std::mt19937 gerador(cena.semente);

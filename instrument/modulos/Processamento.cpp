@@ -5,8 +5,14 @@
 #include "vkmodulo.h"
 
 #include <cstring>
+#include <string>
 
 using namespace vk::instrumento;
+
+namespace {
+// What the last ProcessaImagem call has to say (MotivoProcessamento).
+std::string gMotivo;
+}  // namespace
 
 extern "C" {
 
@@ -15,12 +21,15 @@ VK_EXPORTA int32_t ProcessaImagem(VKHandle, VKFluxo *ImagemFrontal, double *Cent
                                   TPupila *Pupila, double FatorCorrecao)
 {
     try {
+        gMotivo = "argumentos inválidos";
         if (!ImagemFrontal || !CentroX || !CentroY || !MatAnel2 || !MatAng || !MatAnel1 || !Pupila) return 0;
-        const auto imagem = ImagemDeBmp(vk::leTudo(ImagemFrontal));
+        gMotivo.clear();
+        const auto imagem = ImagemDeBmp(vk::leTudo(ImagemFrontal), &gMotivo);
         if (!imagem) return 0;
         const auto calibracao = CalibracaoInstalada();
-        const auto r = ProcessaFrontal(*imagem, FatorCorrecao, calibracao ? &*calibracao : nullptr);
+        const auto r = ProcessaFrontal(*imagem, FatorCorrecao, calibracao ? &*calibracao : nullptr, &gMotivo);
         if (!r) return 0;
+        gMotivo = r->aviso;
         *CentroX = r->centroX;
         *CentroY = r->centroY;
         std::memcpy(*MatAnel1, r->matAnel1, sizeof(TMatrizAngAnel));
@@ -28,6 +37,17 @@ VK_EXPORTA int32_t ProcessaImagem(VKHandle, VKFluxo *ImagemFrontal, double *Cent
         std::memcpy(*MatAng, r->matAng, sizeof(TMatrizAng));
         *Pupila = TPupila{r->pupila[0], r->pupila[1], r->pupila[2], r->pupila[3]};
         return 1;
+    } catch (...) {
+        gMotivo = "erro interno no processamento da imagem";
+        return 0;
+    }
+}
+
+VK_EXPORTA int32_t MotivoProcessamento(VKFluxo *Saida)
+{
+    try {
+        if (!Saida) return 0;
+        return vk::escreveLinhas(Saida, {gMotivo}) ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -19,31 +19,29 @@ constexpr double kFator = 0.024;
 
 }  // namespace
 
-TEST(Vertice, UmSoValorCentralQualquerQueSejaOEixo)
+// At the vertex the power depends on the direction: along a toric's
+// principal meridians it is the principal power right into the centre, so
+// point 0 of every meridian carries the astigmatism of the innermost ring
+// (its a + b cos 2t + c sin 2t), whatever the axis.
+TEST(Vertice, CentroGuardaOAstigmatismoEmCadaDirecao)
 {
-    double centrais[2] = {};
-    const char *modelos[2] = {"torica:7.5,7.95,30", "torica:7.5,7.95,120"};
-    for (int i = 0; i < 2; ++i) {
-        const auto r = ProcessaFrontal(Renderizada(modelos[i]), kFator, nullptr);
-        ASSERT_TRUE(r) << modelos[i];
-        std::set<double> valores;
-        double primeiroAnel = 0;
-        int n = 0;
+    struct Caso {
+        const char *modelo;
+        double eixo;  // displayed axis of R1 (the flatter, 7.95 mm)
+    };
+    for (const Caso c : {Caso{"torica:7.95,7.5,30", 30}, Caso{"torica:7.95,7.5,120", 120}}) {
+        const auto r = ProcessaFrontal(Renderizada(c.modelo), kFator, nullptr);
+        ASSERT_TRUE(r) << c.modelo;
         for (int m = 0; m < kMeridianos; ++m) {
             if (r->matAng[m] < 1) continue;
-            valores.insert(r->matAnel1[m][0]);
-            EXPECT_EQ(r->matAnel2[m][0], 0) << modelos[i];
-            primeiroAnel += r->matAnel1[m][1];
-            ++n;
+            EXPECT_EQ(r->matAnel2[m][0], 0) << c.modelo;
+            // Data meridian m + 1 runs clockwise on screen: displayed angle -(m + 1).
+            // Uncalibrated: the physical reading alone.
+            const double t = (-(m + 1) - c.eixo) * std::numbers::pi / 180;
+            const double esperado = 337.5 / 7.95 * std::pow(std::cos(t), 2) + 337.5 / 7.5 * std::pow(std::sin(t), 2);
+            EXPECT_NEAR(r->matAnel1[m][0], esperado, 0.2) << c.modelo << " meridiano " << m + 1;
         }
-        ASSERT_EQ(valores.size(), 1u) << modelos[i] << ": the vertex is one spot";
-        centrais[i] = *valores.begin();
-        // Between the two principal powers, at the innermost ring's mean.
-        EXPECT_NEAR(centrais[i], primeiroAnel / n, 0.05) << modelos[i];
-        EXPECT_GT(centrais[i], 337.5 / 7.95) << modelos[i];
-        EXPECT_LT(centrais[i], 337.5 / 7.5) << modelos[i];
     }
-    EXPECT_NEAR(centrais[0], centrais[1], 0.05);
 }
 
 // A band of the picture painted over the gap between two rings merges them;

@@ -53,10 +53,14 @@ TEST(Ferramenta, ErrosDeUsoEDeEntradaDizemOQueEstavaErrado)
     const QString pequena = pasta.filePath("pequena.bmp");
     const auto bmp = CodificaBmp(Imagem(320, 240, 90));
     std::ofstream(pequena.toStdString(), std::ios::binary).write(reinterpret_cast<const char *>(bmp.data()), bmp.size());
+    const QString cinza = pasta.filePath("cinza.bmp");
+    const auto bmpCinza = CodificaBmp(Imagem(640, 480, 90));
+    std::ofstream(cinza.toStdString(), std::ios::binary)
+        .write(reinterpret_cast<const char *>(bmpCinza.data()), bmpCinza.size());
     const struct {
         QStringList args;
         int codigo;
-        const char *trecho;  // of the message
+        std::string trecho;  // of the message
     } casos[] = {
         {{}, 2, "falta o comando"},
         {{"medir"}, 2, "comando desconhecido: \"medir\""},
@@ -74,6 +78,7 @@ TEST(Ferramenta, ErrosDeUsoEDeEntradaDizemOQueEstavaErrado)
         {{"processa", pasta.filePath("nao.bmp")}, 1, "o arquivo não existe"},
         {{"processa", texto}, 1, "não pode ser usada: arquivo curto demais"},
         {{"processa", pequena}, 1, "não pode ser usada: a imagem não tem 640 x 480 pixels"},
+        {{"processa", cinza}, 1, "a imagem não foi processada: \"" + cinza.toStdString() + "\": nenhum padrão de anéis"},
         {{"render", "--superficie", "cubo:1", "--out", pasta.filePath("x.bmp")}, 1, "superfície recusada: cubo:1"},
     };
     for (const auto &c : casos) {

@@ -59,6 +59,18 @@ int Processa(const Modulo &m, const std::vector<std::uint8_t> &bmp, Saidas &s, d
     return f(nullptr, fluxo.fluxo(), &s.cx, &s.cy, &s.anel2, &s.ang, &s.anel1, &s.pupila, fator);
 }
 
+// The module's word on its last ProcessaImagem call.
+std::string Motivo(const Modulo &m)
+{
+    auto f = m.entrada<TMotivoProcessamento>("MotivoProcessamento");
+    if (!f) return "(sem MotivoProcessamento)";
+    FluxoMemoria saida;
+    if (f(saida.fluxo()) != 1) return "(MotivoProcessamento falhou)";
+    saida.rebobina();
+    const auto linhas = vk::leLinhas(saida.fluxo());
+    return linhas.empty() ? std::string() : linhas.front();
+}
+
 Imagem Preenchida(const std::function<std::uint8_t(int, int)> &valor, int l = 640, int a = 480)
 {
     Imagem img(l, a);
@@ -107,7 +119,7 @@ TEST_F(Modulos, ExportamAsEntradasDoContrato)
         const char *arquivo;
         std::set<std::string> entradas;
     } casos[] = {
-        {&processamento, VK_MODULO_PROCESSAMENTO_TESTE, {"ProcessaImagem", "ProcessaEsfera", "Info"}},
+        {&processamento, VK_MODULO_PROCESSAMENTO_TESTE, {"ProcessaImagem", "ProcessaEsfera", "MotivoProcessamento", "Info"}},
         {&captura, VK_MODULO_CAPTURA_TESTE, {"Digitalizar", "DigitalizarModelo", "Info"}},
     };
     for (const auto &c : casos) {
@@ -158,7 +170,14 @@ TEST_F(Modulos, EntradaRuimFalhaSemTocarNasSaidas)
         EXPECT_NE(Processa(processamento, c.bmp, s), 1) << c.nome;
         EXPECT_EQ(s.cx, -7) << c.nome;
         EXPECT_EQ(s.ang[0], -99) << c.nome;
+        // The refusal carries its reason across the contract.
+        const std::string motivo = Motivo(processamento);
+        EXPECT_FALSE(motivo.empty()) << c.nome;
+        EXPECT_EQ(motivo.find('('), std::string::npos) << c.nome << ": " << motivo;
     }
+    Saidas s;
+    ASSERT_EQ(Processa(processamento, bom, s), 1);
+    EXPECT_EQ(Motivo(processamento), "") << "a clean reading has nothing to report";
 }
 
 TEST_F(Modulos, OlhoViraMatrizesNaConvencaoDosMeridianos)

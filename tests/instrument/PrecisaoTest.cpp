@@ -175,13 +175,10 @@ TEST_F(Precisao, ToricaDaCilindroEEixoNaCeratometriaSimulada)
         const auto s = Sessao(*r);
         const auto k = vk::mapa::CeratometriaSimulada(s->Tabela, 1.5, kFator);
         ASSERT_TRUE(k.Valido) << modelo;
-        // The vertex carries one value, the mean power: from it to the first
-        // ring the table ramps up to the full astigmatism, so the zone
-        // reads that share of the ramp less cylinder.
-        double primeiroAnel = 0;
-        for (int m = 0; m < kMeridianos; ++m) primeiroAnel += r->matAnel2[m][1] / kMeridianos;
-        const double cilindro = (337.5 / c.r1 - 337.5 / c.r2) * (1 - primeiroAnel / (2 * (1.5 / kFator)));
-        EXPECT_NEAR(k.DeltaDioptria, cilindro, 0.25) << modelo;
+        // The vertex keeps the astigmatism in every direction: the zone
+        // reads the whole cylinder.
+        const double cilindro = 337.5 / c.r1 - 337.5 / c.r2;
+        EXPECT_NEAR(k.DeltaDioptria, cilindro, 0.06) << modelo;
         const int diferenca = std::abs(k.EixoCurvo - static_cast<int>(c.eixo)) % 180;
         EXPECT_LE(std::min(diferenca, 180 - diferenca), 2) << modelo << ": eixo " << k.EixoCurvo;
         std::printf("[ medida ] %s: cilindro %.2f D (esperado %.2f), eixo %d\n", modelo, k.DeltaDioptria, cilindro,

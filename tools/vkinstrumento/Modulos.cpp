@@ -15,6 +15,7 @@ Processamento::Processamento(const std::string &caminho) : biblioteca(caminho)
 {
     processaImagem = biblioteca.entrada<TProcessaImagem>("ProcessaImagem");
     processaEsfera = biblioteca.entrada<TProcessaEsfera>("ProcessaEsfera");
+    motivoProcessamento = biblioteca.entrada<TMotivoProcessamento>("MotivoProcessamento");
 }
 
 }  // namespace vk::ferramenta

@@ -39,6 +39,7 @@ struct Processamento {
     Biblioteca biblioteca;
     TProcessaImagem processaImagem = nullptr;
     TProcessaEsfera processaEsfera = nullptr;
+    TMotivoProcessamento motivoProcessamento = nullptr;  // optional
     explicit Processamento(const std::string &caminho);
     bool pronto() const { return processaImagem != nullptr && processaEsfera != nullptr; }
 };

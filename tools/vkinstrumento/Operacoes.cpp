@@ -36,14 +36,24 @@ std::optional<std::string> Renderiza(Captura &captura, const std::string &superf
     return std::nullopt;
 }
 
-std::unique_ptr<Aneis> Processa(Processamento &processamento, const Bytes &frontal, double fator)
+std::unique_ptr<Aneis> Processa(Processamento &processamento, const Bytes &frontal, double fator,
+                                std::string *motivo)
 {
+    if (motivo) motivo->clear();
     if (!processamento.pronto()) return nullptr;
     FluxoMemoria f(frontal);
     auto a = std::make_unique<Aneis>();
-    if (processamento.processaImagem(nullptr, f.fluxo(), &a->CentroX, &a->CentroY, &a->MatAnel2, &a->MatAng,
-                                     &a->MatAnel1, &a->Pupila, fator) != 1)
-        return nullptr;
+    const bool lida = processamento.processaImagem(nullptr, f.fluxo(), &a->CentroX, &a->CentroY, &a->MatAnel2,
+                                                   &a->MatAng, &a->MatAnel1, &a->Pupila, fator) == 1;
+    if (motivo && processamento.motivoProcessamento) {
+        FluxoMemoria texto;
+        if (processamento.motivoProcessamento(texto.fluxo()) == 1) {
+            texto.rebobina();
+            const auto linhas = leLinhas(texto.fluxo());
+            if (!linhas.empty()) *motivo = linhas.front();
+        }
+    }
+    if (!lida) return nullptr;
     return a;
 }
 

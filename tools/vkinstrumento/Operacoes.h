@@ -29,7 +29,10 @@ std::optional<std::string> Renderiza(Captura &captura, const std::string &superf
                                      Bytes &frontal, Bytes *lateral);
 
 // Null when the module refuses the picture.
-std::unique_ptr<Aneis> Processa(Processamento &processamento, const Bytes &frontal, double fator);
+// `motivo`, when given, receives the module's word on the call: why it
+// failed, or a warning about the reading (empty when it has none).
+std::unique_ptr<Aneis> Processa(Processamento &processamento, const Bytes &frontal, double fator,
+                                std::string *motivo = nullptr);
 
 // The sphere's result text, or nothing when the module refuses it.
 std::optional<std::string> ProcessaEsfera(Processamento &processamento, const Bytes &frontal,

@@ -246,8 +246,12 @@ int Executa(int argc, char **argv)
             std::fputs(texto->c_str(), stdout);
             return 0;
         }
-        const auto aneis = Processa(processamento, *imagem, fator);
-        if (!aneis) return Falha("a imagem não foi processada: " + Citado(a.posicionais[0]));
+        std::string palavra;  // the module's reason or warning
+        const auto aneis = Processa(processamento, *imagem, fator, &palavra);
+        if (!aneis)
+            return Falha("a imagem não foi processada: " + Citado(a.posicionais[0]) +
+                         (palavra.empty() ? "" : ": " + Visivel(palavra)));
+        if (!palavra.empty()) std::fprintf(stderr, "vkinstrumento: atenção: %s\n", Visivel(palavra).c_str());
         if (a.tem("--desenho"))
             if (auto falha = Desenha(*imagem, *aneis, a.valor("--desenho")))
                 return Falha("não foi possível desenhar " + Citado(a.valor("--desenho")) + ": " + *falha);

@@ -1,0 +1,290 @@
+// What a clinician reads, against the exact answer from the model surface:
+// every power the instrument delivers, and the map core's simulated
+// keratometry over it, for spheres, torics, keratoconus and hard pictures
+// (blur, decentration, noise, low contrast). A picture the instrument
+// cannot read within the case's tolerance must be refused, with a reason.
+#include "Cenas.h"
+#include "Coeficientes.h"
+#include "Processamento.h"
+#include "Verdade.h"
+
+#include "Ceratometria.h"
+#include "Curvatura.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+using namespace vk::instrumento;
+using vk::instrumento::teste::CalculaVerdade;
+using vk::instrumento::teste::Verdade;
+
+namespace {
+
+constexpr double kFator = 0.024;
+
+struct Simk {
+    bool valido = false;
+    double curvo = 0, plano = 0, cilindro = 0;
+    int eixo = 0;
+};
+
+// The map core's simulated keratometry of one zone over the matrices.
+Simk SimkDe(const double (&anel1)[360][kPontosAnel], const double (&anel2)[360][kPontosAnel], const int (&ang)[360],
+            double raioZona)
+{
+    auto s = std::make_unique<vk::mapa::Sessao>();
+    std::memcpy(s->MatAnel1, anel1, sizeof s->MatAnel1);
+    std::memcpy(s->MatAnel2, anel2, sizeof s->MatAnel2);
+    std::memcpy(s->MatAng, ang, sizeof s->MatAng);
+    s->FatorCorrecao = kFator;
+    vk::mapa::InterpolaMeridianos(*s, 1.0);
+    const auto k = vk::mapa::CeratometriaSimulada(s->Tabela, raioZona, kFator);
+    return {k.Valido, k.KCurvo, k.KPlano, k.DeltaDioptria, k.EixoCurvo};
+}
+
+struct Erros {
+    int pontos = 0, semVerdade = 0;
+    double maximo = 0, p99 = 0, dentro05 = 0, dentro10 = 0;
+    double maximoCentro = 0, maximoPrimeiro = 0, maximoDemais = 0;  // point 0, ring 0, rings 1..15
+};
+
+Erros Compara(const Resultado &r, const Verdade &v)
+{
+    Erros e;
+    std::vector<double> todos;
+    for (int m = 0; m < kMeridianos; ++m)
+        for (int j = 0; j <= r.matAng[m]; ++j) {
+            if (j > v.matAng[m]) {
+                ++e.semVerdade;
+                continue;
+            }
+            const double d = std::abs(r.matAnel1[m][j] - v.matAnel1[m][j]);
+            todos.push_back(d);
+            (j == 0 ? e.maximoCentro : j == 1 ? e.maximoPrimeiro : e.maximoDemais) =
+                std::max(d, j == 0 ? e.maximoCentro : j == 1 ? e.maximoPrimeiro : e.maximoDemais);
+        }
+    e.pontos = static_cast<int>(todos.size());
+    if (todos.empty()) return e;
+    std::sort(todos.begin(), todos.end());
+    e.maximo = todos.back();
+    e.p99 = todos[std::min(todos.size() - 1, todos.size() * 99 / 100)];
+    e.dentro05 = static_cast<double>(std::upper_bound(todos.begin(), todos.end(), 0.05) - todos.begin()) / todos.size();
+    e.dentro10 = static_cast<double>(std::upper_bound(todos.begin(), todos.end(), 0.10) - todos.begin()) / todos.size();
+    return e;
+}
+
+int DiferencaEixo(int a, int b)
+{
+    const int d = std::abs(a - b) % 180;
+    return std::min(d, 180 - d);
+}
+
+// What a case must show. Points: a share `fracao` of them within
+// `tolerancia` D, none beyond `maximo`; the innermost ring and the centre
+// have their own bounds. SimK (3 mm): each K within `simk` D, the cylinder
+// within the larger of `cilindroRelativo` and `simk`, the axis within
+// `eixo` degrees; 5 and 7 mm cylinders within `cilindroZonas`.
+struct Criterio {
+    double tolerancia = 0.10, fracao = 0.95, maximo = 0.25;
+    double maximoPrimeiro = 0, maximoCentro = 0;  // 0: as `maximo`
+    double simk = 0.10, cilindroRelativo = 0, cilindroZonas = 0;
+    int eixo = 0;  // 0: not checked (no astigmatism to speak of)
+    int eixoCurvo = 0;  // the model's steep axis (displayed degrees)
+};
+
+enum class Leitura { Le, LeOuRecusa, Recusa };
+
+struct Caso {
+    std::string modelo;
+    Criterio criterio;
+    Leitura leitura = Leitura::Le;
+    bool calibrada = true;
+    const char *motivo = nullptr;  // part of the reason a refusal must give
+    unsigned semente = 7;
+};
+
+class Medidas : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pasta_ = std::filesystem::temp_directory_path() / ("vk_medidas_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(pasta_);
+        const char *raios[4] = {"7.73", "8.05", "8.34", "8.91"};
+        for (int e = 0; e < 4; ++e) {
+            const auto texto = TextoEsfera(teste::Renderizada(std::string("esfera:") + raios[e], 100 + e),
+                                           std::stod(raios[e]), kFator);
+            ASSERT_TRUE(texto) << raios[e];
+            std::ofstream(pasta_ / (std::to_string(e + 1) + ".txt"), std::ios::binary) << *texto;
+        }
+        ASSERT_FALSE(vk::CalculaCoeficientes(pasta_));
+        auto c = LeCoeficientes(pasta_ / "Coef.txt");
+        ASSERT_TRUE(c);
+        coeficientes_ = *c;
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(pasta_); }
+
+    static void Verifica(const Caso &c)
+    {
+        SCOPED_TRACE(c.modelo);
+        auto cena = InterpretaSuperficie(c.modelo);
+        ASSERT_TRUE(cena);
+        cena->semente = c.semente;
+        std::string motivo;
+        const auto r =
+            ProcessaFrontal(RenderizaFrontal(*cena), kFator, c.calibrada ? &coeficientes_ : nullptr, &motivo);
+        if (!r) {
+            std::printf("[ medida ] %-52s recusada: %s\n", c.modelo.c_str(), motivo.c_str());
+            EXPECT_NE(c.leitura, Leitura::Le) << motivo;
+            EXPECT_FALSE(motivo.empty());
+            if (c.motivo) {
+                EXPECT_NE(motivo.find(c.motivo), std::string::npos) << motivo;
+            }
+            return;
+        }
+        EXPECT_NE(c.leitura, Leitura::Recusa) << "read a picture it should refuse";
+        const auto v = std::make_unique<Verdade>(CalculaVerdade(*cena));
+        const Erros e = Compara(*r, *v);
+        const Simk medida = SimkDe(r->matAnel1, r->matAnel2, r->matAng, 1.5);
+        const Simk exata = SimkDe(v->matAnel1, v->matAnel2, v->matAng, 1.5);
+        std::printf("[ medida ] %-52s max %.3f p99 %.3f  <=0,05 %5.1f%%  <=0,10 %5.1f%%  centro %.3f anel0 %.3f  "
+                    "SimK %.2f/%.2f @%d (exata %.2f/%.2f @%d)\n",
+                    c.modelo.c_str(), e.maximo, e.p99, 100 * e.dentro05, 100 * e.dentro10, e.maximoCentro,
+                    e.maximoPrimeiro, medida.curvo, medida.plano, medida.eixo, exata.curvo, exata.plano, exata.eixo);
+        if (std::getenv("VK_MEDIDAS_ANEIS")) {
+            std::printf("           %s", c.calibrada ? "calibrada:" : "física:   ");
+            for (int j = 0; j < kPontosAnel; ++j) {
+                double soma = 0;
+                int n = 0;
+                for (int m = 0; m < kMeridianos; ++m)
+                    if (j <= r->matAng[m] && j <= v->matAng[m]) soma += r->matAnel1[m][j] - v->matAnel1[m][j], ++n;
+                std::printf(" %+.3f", n ? soma / n : 0.0);
+            }
+            std::printf("\n");
+        }
+        const Criterio &k = c.criterio;
+        ASSERT_GT(e.pontos, 0);
+        EXPECT_LE(e.semVerdade, e.pontos / 100) << "points where the surface images no ring";
+        const double fracao = k.tolerancia <= 0.05 ? e.dentro05 : k.tolerancia <= 0.10 ? e.dentro10 : 1.0;
+        if (k.tolerancia <= 0.10) {
+            EXPECT_GE(fracao, k.fracao);
+        }
+        EXPECT_LE(e.maximoDemais, k.maximo);
+        EXPECT_LE(e.maximoPrimeiro, k.maximoPrimeiro > 0 ? k.maximoPrimeiro : k.maximo);
+        EXPECT_LE(e.maximoCentro, k.maximoCentro > 0 ? k.maximoCentro : k.maximo);
+        ASSERT_TRUE(medida.valido);
+        ASSERT_TRUE(exata.valido);
+        EXPECT_NEAR(medida.curvo, exata.curvo, k.simk);
+        EXPECT_NEAR(medida.plano, exata.plano, k.simk);
+        if (k.cilindroRelativo > 0) {
+            EXPECT_NEAR(medida.cilindro, exata.cilindro, std::max(k.simk, k.cilindroRelativo * exata.cilindro));
+        }
+        if (k.eixo > 0) {
+            EXPECT_LE(DiferencaEixo(medida.eixo, k.eixoCurvo), k.eixo);
+        }
+        if (k.cilindroZonas > 0)
+            for (const double zona : {2.5, 3.5}) {
+                const Simk m = SimkDe(r->matAnel1, r->matAnel2, r->matAng, zona);
+                const Simk x = SimkDe(v->matAnel1, v->matAnel2, v->matAng, zona);
+                EXPECT_NEAR(m.cilindro, x.cilindro, k.cilindroZonas * x.cilindro) << "zone " << 2 * zona << " mm";
+            }
+    }
+
+    static inline std::filesystem::path pasta_;
+    static inline Coeficientes coeficientes_;
+};
+
+std::string Texto(const char *formato, double a, double b = 0, double c = 0)
+{
+    char texto[96];
+    std::snprintf(texto, sizeof texto, formato, a, b, c);
+    return texto;
+}
+
+std::vector<Caso> Casos()
+{
+    std::vector<Caso> casos;
+    // Torics: R1 flat along the displayed axis, R2 the steep meridian.
+    // The axis against the model's: the power table keeps 0.01 D, so even
+    // the exact powers tie over a few degrees about the steep meridian (+-6
+    // degrees for 0.5 D).
+    for (const double cilindro : {0.5, 2.0, 4.0, 6.0})
+        for (const double eixo : {0.0, 30.0, 90.0, 135.0}) {
+            const double r1 = 7.9, r2 = 337.5 / (337.5 / r1 + cilindro);
+            const int curvo = static_cast<int>(eixo + 90) % 180;
+            const Criterio torica{0.10, 0.95, 0.25, 0, 0, 0.06, 0.03, 0.04, cilindro < 1 ? 3 : 1, curvo};
+            casos.push_back({Texto("torica:%.4f,%.4f,%.0f", r1, r2, eixo), torica});
+        }
+    // Spheres with and without a pupil, before and after the calibration.
+    // The rings crossing the pupil border still read up to 0.13 D low
+    // before calibration (the background step beside a ring edge), and the
+    // steepest spheres 0.2 D high at the innermost rings.
+    const Criterio fisica{0.25, 1.0, 0.25, 0, 0, 0.10};
+    const Criterio calibrada{0.10, 0.75, 0.25, 0, 0, 0.05};
+    for (const double raio : {6.5, 6.8, 7.2, 7.6, 8.0, 8.5, 9.0, 9.5, 10.0})
+        for (const double pupila : {0.0, 2.5, 3.5, 5.0}) {
+            casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), fisica, Leitura::Le, false});
+            if (pupila > 0) casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), calibrada});
+        }
+    // Blur: up to 1 px within 0.10 D; 1.5 px still reads the centre up to
+    // 0.2 D high; 2.5 px and more are refused for their contrast.
+    casos.push_back({"esfera:7.8+desfoque:1.0", {0.10, 1.0, 0.10}});
+    casos.push_back({"esfera:7.8+desfoque:1.5", {0.10, 0.85, 0.20}});
+    casos.push_back({"esfera:7.8+desfoque:2.0", {0.25, 1.0, 0.30, 0, 0, 0.15}, Leitura::LeOuRecusa});
+    for (const double desfoque : {2.5, 3.0})
+        casos.push_back({Texto("esfera:7.8+desfoque:%.1f", desfoque), {}, Leitura::Recusa, true, "contraste"});
+    // Decentration: the pattern up to 0.7 mm off the camera axis is read,
+    // within 0.2 D; further off it is refused.
+    for (const char *m : {"esfera:7.8+desc:0.4,0", "esfera:7.0+desc:0,0.5", "esfera:9.0+desc:-0.35,0.35"})
+        casos.push_back({m, {0.10, 0.85, 0.20}});
+    for (const char *m : {"esfera:7.8+desc:0,-0.8", "esfera:7.8+desc:0.57,0.57", "esfera:7.0+desc:-0.8,0",
+                          "esfera:9.0+desc:0,0.8", "esfera:7.8+desc:1.2,0", "esfera:7.8+desc:0,-1.5",
+                          "esfera:7.8+desc:1.06,1.06"})
+        casos.push_back({m, {}, Leitura::Recusa, true, "o olho não está centrado"});
+    // Noise: never a success with a point more than 0.25 D off.
+    for (const double ruido : {20.0, 25.0, 35.0, 50.0})
+        for (const unsigned semente : {1u, 2u, 3u})
+            casos.push_back({Texto("esfera:7.8+ruido:%.0f", ruido), {0.25, 1.0, 0.25}, Leitura::LeOuRecusa, true,
+                             "ruído", semente});
+    // Low contrast: plainly visible rings are read; fainter ones are refused
+    // for their contrast.
+    casos.push_back({"esfera:7.8+contraste:60", {0.10, 1.0, 0.10}});
+    casos.push_back({"esfera:7.8+contraste:45", {}, Leitura::Recusa, true, "contraste"});
+    return casos;
+}
+
+}  // namespace
+
+// Concentric stripes with no eye behind them: rings, but spaced as no
+// cornea reflecting the target spaces them.
+TEST(Recusa, ListrasConcentricasSemOlho)
+{
+    for (const double periodo : {10.0, 14.0, 20.0}) {
+        Imagem img(kLargura, kAltura);
+        for (int y = 0; y < kAltura; ++y)
+            for (int x = 0; x < kLargura; ++x) {
+                const double r = std::hypot(x - 320.0, y - 240.0);
+                img.at(x, y) = std::fmod(r / periodo, 1.0) > 0.5 ? 190 : 40;
+            }
+        std::string motivo;
+        EXPECT_FALSE(ProcessaFrontal(img, kFator, nullptr, &motivo)) << "period " << periodo;
+        EXPECT_FALSE(motivo.empty());
+        std::printf("[ medida ] listras de %.0f px: recusadas: %s\n", periodo, motivo.c_str());
+    }
+}
+
+TEST_F(Medidas, CadaLeituraConfereComASuperficieOuARecusaDizPorque)
+{
+    const char *so = std::getenv("VK_MEDIDAS");  // while tuning: only the models containing it
+    for (const Caso &c : Casos())
+        if (!so || c.modelo.find(so) != std::string::npos) Verifica(c);
+}
