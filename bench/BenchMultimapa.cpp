@@ -86,4 +86,23 @@ void ProgressaoDezExames(benchmark::State &estado)
 }
 BENCHMARK(ProgressaoDezExames)->Unit(benchmark::kMillisecond);
 
+// The same series as vkmapa progressao --json computes it: each exam's
+// values only, one session's memory serving every exam.
+void ProgressaoDezExamesSoValores(benchmark::State &estado)
+{
+    const auto exame = std::make_unique<ExameTorico>();
+    std::vector<EntradaExame> entradas;
+    for (int i = 0; i < 10; ++i) entradas.push_back(Entrada(*exame, 10 - i));
+    for (auto _ : estado) {
+        Progressao p;
+        auto erro = CalculaProgressao(entradas, 0.02, p, false);
+        if (erro) {
+            estado.SkipWithError(erro->c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(p.VariacaoKmax);
+    }
+}
+BENCHMARK(ProgressaoDezExamesSoValores)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -2,6 +2,7 @@
 // computes from one exam. Plain C++, no Qt: every layer above reads it.
 #pragma once
 
+#include "ReservaBlocos.h"
 #include "vkmodulo.h"
 
 #include <array>
@@ -91,6 +92,18 @@ struct ResultadoIndices {
 enum class Modulo { Axial, Tangencial };
 
 struct Sessao {
+    // Sessions (2 MB each) come from a small reserve of freed ones: the
+    // multi-exam computations make several in a row.
+    static void *operator new(std::size_t tamanho)
+    {
+        return tamanho == sizeof(Sessao) ? Reserva::Toma() : ::operator new(tamanho);
+    }
+    static void operator delete(void *bloco, std::size_t tamanho) noexcept
+    {
+        if (tamanho == sizeof(Sessao)) Reserva::Devolve(bloco);
+        else ::operator delete(bloco);
+    }
+
     Modulo ModuloMapa = Modulo::Axial;
 
     // Copies of the call's arguments.
@@ -127,6 +140,10 @@ struct Sessao {
 
     // Keratoconus indices (axial module only).
     ResultadoIndices Indices;
+
+private:
+    // Enough for a progression of a dozen visits kept for their maps.
+    using Reserva = ReservaBlocos<Sessao, 12>;
 };
 
 }  // namespace vk::mapa

@@ -210,7 +210,8 @@ std::optional<std::string> Compara(const EntradaExame &a, const EntradaExame &b,
     if (auto erro = CalculaExame(a, fatorCorrecao, c.A)) return erro;
     if (auto erro = CalculaExame(b, fatorCorrecao, c.B)) return erro;
     EscalaCompartilhada(*c.A.Sessao, *c.B.Sessao);
-    c.Tabelas = std::make_unique<TabelasDiferenca>();
+    // Every entry of the three tables is written by CalculaDiferenca.
+    c.Tabelas = std::make_unique_for_overwrite<TabelasDiferenca>();
     c.MaiorModulo = CalculaDiferenca(*c.A.Sessao, *c.B.Sessao, *c.Tabelas);
     c.Escala = MontaEscalaDiferenca(c.MaiorModulo);
     const Resumo &ra = c.A.Valores, &rb = c.B.Valores;

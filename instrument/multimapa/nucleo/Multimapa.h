@@ -82,6 +82,18 @@ std::optional<PontoTabela> PontoDaImagem(double x, double y, double cx, double c
 // ---- Difference of two exams (A - B) -----------------------------------------
 
 struct TabelasDiferenca {
+    // From a reserve of one freed table: a comparison after another reuses it.
+    static void *operator new(std::size_t tamanho)
+    {
+        return tamanho == sizeof(TabelasDiferenca) ? Reserva::Toma() : ::operator new(tamanho);
+    }
+    static void operator delete(void *bloco, std::size_t tamanho) noexcept
+    {
+        if (tamanho == sizeof(TabelasDiferenca)) Reserva::Devolve(bloco);
+        else ::operator delete(bloco);
+    }
+    using Reserva = mapa::ReservaBlocos<TabelasDiferenca, 1>;
+
     double A[mapa::kMeridianos][mapa::kPassosRadiais];
     double B[mapa::kMeridianos][mapa::kPassosRadiais];
     double Diferenca[mapa::kMeridianos][mapa::kPassosRadiais];  // A - B, two decimals
