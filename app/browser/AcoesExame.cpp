@@ -221,7 +221,11 @@ void TfrmExames::MapasClick(const QString &legenda)
     }
     const auto lista = ListaMultiExame(legenda.toStdString(), exames, modoExemplos_);
     if (!lista) {
-        dialogos().mensagem(this, QString::fromUtf8(kExamesInsuficientes), kAtencao, Icone::Informacao);
+        const std::string necessarios = ExamesNecessarios(legenda.toStdString());
+        dialogos().mensagem(this,
+                            QString::fromUtf8(kExamesInsuficientes) +
+                                (necessarios.empty() ? QString() : "\n" + QString::fromStdString(necessarios)),
+                            kAtencao, Icone::Informacao);
         return;
     }
     PedidoMultiExame pedido;

@@ -181,6 +181,13 @@ std::optional<std::vector<std::string>> ListaMultiExame(const std::string &modul
     return lista;
 }
 
+std::string ExamesNecessarios(const std::string &modulo)
+{
+    if (modulo == "Quiral") return "São necessários pelo menos três exames do mesmo olho.";
+    if (modulo == "Bivant") return "São necessários pelo menos dois exames do mesmo olho.";
+    return {};
+}
+
 RespostaMultiExame ExecutaMultiExame(const PedidoMultiExame &pedido, VKHandle janela)
 {
     RespostaMultiExame resposta;

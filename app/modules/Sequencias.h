@@ -69,6 +69,9 @@ struct ExameListado {
     std::string tipo;
 };
 inline constexpr const char *kExamesInsuficientes = "Não há número de exames suficiente para gerar o mapa desejado.";
+// What the multi-exam module needs, said after the message above: the
+// comparison takes two exams of one eye, the progression three.
+std::string ExamesNecessarios(const std::string &modulo);
 
 // The exam list handed to the module named `modulo` (its file name without
 // the extension). "Quiral" and "Bivant" get bare names (on the patients

@@ -262,6 +262,10 @@ TEST(ListaMultiExame, NomesTiposEMinimoPorModulo)
     const std::vector<vk::ExameListado> um = {{"OD_1", "T"}, {"OS_2", "O"}};
     EXPECT_FALSE(vk::ListaMultiExame("Bivant", um, false));
     EXPECT_TRUE(vk::ListaMultiExame("Bivant", um, true));
+    // The refusal goes on to say how many exams of one eye the module needs.
+    EXPECT_NE(vk::ExamesNecessarios("Quiral").find("três exames do mesmo olho"), std::string::npos);
+    EXPECT_NE(vk::ExamesNecessarios("Bivant").find("dois exames do mesmo olho"), std::string::npos);
+    EXPECT_EQ(vk::ExamesNecessarios("Outro"), "");
 }
 
 TEST(ExtensaoDaResposta, SoALinha3ValidaEscolhe)
