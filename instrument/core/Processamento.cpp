@@ -112,7 +112,7 @@ constexpr double kDescentracaoMaxima = 0.7;  // mm
 // cone changes it fast only in its own sector, and lateral meridians stay
 // calm); plain concentric stripes, read through our table, step by whole
 // dioptres on every meridian. The calmest tenth of the meridians tells.
-constexpr double kPassoPotenciaMaximo = 1.0;  // D per ring
+constexpr double kPassoPotenciaMaximo = 3.0;  // D per ring (stripes of 14 px: 7 D; a 0.03 mm cone: 0.8 D)
 
 double PassoDePotenciaNosMeridianosCalmos(const Resultado &r)
 {
