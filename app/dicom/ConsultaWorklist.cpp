@@ -96,21 +96,11 @@ ResultadoWorklist ConsultaWorklist(const ConfiguracaoDicom &c)
                  "de VK7315.INI.";
         return r;
     }
-    for (const auto *ae : {&c.AETitulo, &c.Worklist.AETitulo})
-        if (auto erro = ValidaAETitulo(*ae)) {
-            r.erro = "Configuração DICOM: " + *erro + ".";
-            return r;
-        }
-    SilenciaRegistroRede();
     DcmSCU scu;
-    scu.setAETitle(c.AETitulo.c_str());
-    scu.setPeerAETitle(c.Worklist.AETitulo.c_str());
-    scu.setPeerHostName(c.Worklist.Host.c_str());
-    scu.setPeerPort(static_cast<Uint16>(c.Worklist.Porta));
-    scu.setConnectionTimeout(c.TempoLimite);
-    scu.setACSETimeout(static_cast<Uint32>(c.TempoLimite));
-    scu.setDIMSEBlockingMode(DIMSE_NONBLOCKING);
-    scu.setDIMSETimeout(static_cast<Uint32>(c.TempoLimite));
+    if (auto erro = PreparaAssociacao(scu, c, c.Worklist)) {
+        r.erro = *erro;
+        return r;
+    }
     OFList<OFString> sintaxes;
     sintaxes.push_back(UID_LittleEndianExplicitTransferSyntax);
     sintaxes.push_back(UID_LittleEndianImplicitTransferSyntax);

@@ -87,21 +87,11 @@ ResultadoEnvio EnviaAoPacs(const std::vector<ObjetoDicom> &objetos, const Config
                  "VK7315.INI.";
         return r;
     }
-    for (const auto *ae : {&c.AETitulo, &c.Pacs.AETitulo})
-        if (auto erro = ValidaAETitulo(*ae)) {
-            r.erro = "Configuração DICOM: " + *erro + ".";
-            return r;
-        }
-    SilenciaRegistroRede();
     DcmSCU scu;
-    scu.setAETitle(c.AETitulo.c_str());
-    scu.setPeerAETitle(c.Pacs.AETitulo.c_str());
-    scu.setPeerHostName(c.Pacs.Host.c_str());
-    scu.setPeerPort(static_cast<Uint16>(c.Pacs.Porta));
-    scu.setConnectionTimeout(c.TempoLimite);
-    scu.setACSETimeout(static_cast<Uint32>(c.TempoLimite));
-    scu.setDIMSEBlockingMode(DIMSE_NONBLOCKING);
-    scu.setDIMSETimeout(static_cast<Uint32>(c.TempoLimite));
+    if (auto erro = PreparaAssociacao(scu, c, c.Pacs)) {
+        r.erro = *erro;
+        return r;
+    }
     std::set<std::string> classes;
     for (const auto &o : objetos)
         if (classes.insert(o.classeSop).second) scu.addPresentationContext(o.classeSop.c_str(), Sintaxes());

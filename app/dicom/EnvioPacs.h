@@ -8,8 +8,11 @@
 #include "ObjetosDicom.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+class DcmSCU;
 
 namespace vk::dicom {
 
@@ -36,6 +39,11 @@ ResultadoEnvio EnviaAoPacs(const std::vector<ObjetoDicom> &objetos, const Config
 
 // DCMTK's network log quiet below warnings (the program reports itself).
 void SilenciaRegistroRede();
+
+// Checks both AE titles and sets up an association from us to the node,
+// every network wait bounded by the configured time limit; the message of a
+// bad title otherwise. Shared with the worklist query.
+std::optional<std::string> PreparaAssociacao(DcmSCU &scu, const ConfiguracaoDicom &configuracao, const Nodo &destino);
 
 // The message for a failed association (connection refused, no answer in
 // time, association rejected), shared with the worklist query.

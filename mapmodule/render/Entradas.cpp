@@ -1,4 +1,5 @@
 #include "Entradas.h"
+#include "AplicacaoDaChamada.h"
 
 #include "Calculo.h"
 #include "Miniatura.h"
@@ -14,26 +15,6 @@
 #include <vector>
 
 namespace vk::mapa {
-
-namespace {
-
-// A QGuiApplication for a host that has no Qt application at all.
-class AplicacaoDaChamada {
-public:
-    AplicacaoDaChamada()
-    {
-        if (QCoreApplication::instance() != nullptr) return;
-        static int argc = 3;
-        static char nome[] = "vkmapa", opcao[] = "-platform", plataforma[] = "offscreen";
-        static char *argv[] = {nome, opcao, plataforma, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-
-}  // namespace
 
 std::int32_t ExecutaInfoMapa(Modulo modulo, VKFluxo *Saida)
 {

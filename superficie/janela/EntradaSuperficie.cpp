@@ -1,4 +1,5 @@
 #include "EntradaSuperficie.h"
+#include "AplicacaoDaChamada.h"
 
 #include "Curvatura.h"
 #include "DesenhoSuperficie.h"
@@ -53,22 +54,6 @@ void MantemBibliotecas()
 const bool gMantido =
     (MantemBibliotecas(), vk::MantemModuloCarregado(reinterpret_cast<const void *>(&MantemBibliotecas)), true);
 
-// A QGuiApplication for a host that has none (a command-line tool).
-class AplicacaoDaChamada {
-public:
-    AplicacaoDaChamada()
-    {
-        if (QCoreApplication::instance() != nullptr) return;
-        static int argc = 3;
-        static char nome[] = "vkmapa", opcao[] = "-platform", plataforma[] = "offscreen";
-        static char *argv[] = {nome, opcao, plataforma, nullptr};
-        app_ = std::make_unique<QGuiApplication>(argc, argv);
-    }
-
-private:
-    std::unique_ptr<QGuiApplication> app_;
-};
-
 }  // namespace
 
 std::int32_t ExecutaInfoMapa(TipoSuperficie tipo, VKFluxo *Saida)
@@ -116,7 +101,7 @@ std::int32_t ExecutaVisualizar(TipoSuperficie tipo, const ArgumentosVisualizar &
 {
     try {
         if (a.Saida == nullptr || a.MatAnel1 == nullptr || a.MatAnel2 == nullptr || a.MatAng == nullptr) return 0;
-        AplicacaoDaChamada aplicacao;
+        mapa::AplicacaoDaChamada aplicacao;
         if (a.ImagemFrontal != nullptr && !ImagemValida(a.ImagemFrontal)) return 0;
         auto mapa = std::make_unique<MapaSuperficie>();
         const bool temMapa =
