@@ -39,6 +39,22 @@ void SilenciaRegistroRede()
     OFLog::getLogger("dcmtk.dcmdata").setLogLevel(OFLogger::ERROR_LOG_LEVEL);
 }
 
+std::optional<std::string> PreparaAssociacao(DcmSCU &scu, const ConfiguracaoDicom &c, const Nodo &destino)
+{
+    for (const auto *ae : {&c.AETitulo, &destino.AETitulo})
+        if (auto erro = ValidaAETitulo(*ae)) return "Configuração DICOM: " + *erro + ".";
+    SilenciaRegistroRede();
+    scu.setAETitle(c.AETitulo.c_str());
+    scu.setPeerAETitle(destino.AETitulo.c_str());
+    scu.setPeerHostName(destino.Host.c_str());
+    scu.setPeerPort(static_cast<Uint16>(destino.Porta));
+    scu.setConnectionTimeout(c.TempoLimite);
+    scu.setACSETimeout(static_cast<Uint32>(c.TempoLimite));
+    scu.setDIMSEBlockingMode(DIMSE_NONBLOCKING);
+    scu.setDIMSETimeout(static_cast<Uint32>(c.TempoLimite));
+    return std::nullopt;
+}
+
 std::string MotivoAssociacao(const std::string &papel, const Nodo &nodo, const std::string &nossoAE, int tempoLimite,
                              const std::string &textoCondicao, bool rejeitada)
 {
