@@ -9,7 +9,11 @@ set(VK_TESTE_AMBIENTE
   "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
   "QT_FATAL_WARNINGS=0"
-  "LC_ALL=C.UTF-8")
+  "LC_ALL=C.UTF-8"
+  # Mesa's software rasteriser draws on the calling thread: no worker threads
+  # alive at exit for the leak checker to stop (its tracer crashed once on
+  # one of them under load); the pictures are the same.
+  "LP_NUM_THREADS=0")
 
 function(vk_teste nome)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
