@@ -1,4 +1,5 @@
 #include "EntradaMapa.h"
+#include "MantemBibliotecasQt.h"
 
 #include "JanelaMapa.h"
 #include "Modulo.h"
@@ -26,17 +27,10 @@ bool LeImagem(VKFluxo *fluxo, QImage &imagem)
     return imagem.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
 }
 
-// The Qt libraries this module brings into a host that did not load them
-// register process-wide hooks (accessibility, OpenGL); once loaded they must
-// stay loaded after the module itself is unloaded.
-void MantemBibliotecasQt()
+void MantemBibliotecasDoModulo()
 {
-    for (const char *nome : {"Qt6DataVisualization", "Qt6Quick", "Qt6Qml", "Qt6QmlModels", "Qt6OpenGL",
-                             "Qt6PrintSupport", "Qt6Network"}) {
-        QLibrary biblioteca(QString::fromUtf8(nome), 6);
-        biblioteca.setLoadHints(QLibrary::PreventUnloadHint);
-        biblioteca.load();
-    }
+    MantemBibliotecasQt({"Qt6DataVisualization", "Qt6Quick", "Qt6Qml", "Qt6QmlModels", "Qt6OpenGL", "Qt6PrintSupport",
+                         "Qt6Network"});
 }
 
 // At the module's load, before any entry runs: a host that loads and
@@ -44,7 +38,7 @@ void MantemBibliotecasQt()
 // The module itself stays mapped as well: its windows leave records of its
 // types in Qt's process-wide tables (see MantemModuloCarregado).
 const bool gBibliotecasMantidas =
-    (MantemBibliotecasQt(), MantemModuloCarregado(reinterpret_cast<const void *>(&MantemBibliotecasQt)), true);
+    (MantemBibliotecasDoModulo(), MantemModuloCarregado(reinterpret_cast<const void *>(&MantemBibliotecasDoModulo)), true);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "EntradaSuperficie.h"
+#include "MantemBibliotecasQt.h"
 #include "AplicacaoDaChamada.h"
 
 #include "Curvatura.h"
@@ -41,16 +42,9 @@ Exame ExameDe(double cx, double cy, const TPupila *pupila)
     return e;
 }
 
-// The Qt libraries this module brings into a host keep process-wide hooks,
-// and the module's window types stay registered with Qt: both stay mapped.
-void MantemBibliotecas()
-{
-    for (const char *nome : {"Qt6PrintSupport", "Qt6Network"}) {
-        QLibrary biblioteca(QString::fromUtf8(nome), 6);
-        biblioteca.setLoadHints(QLibrary::PreventUnloadHint);
-        biblioteca.load();
-    }
-}
+// The module's window types stay registered with Qt: the module and the
+// Qt libraries it brings stay mapped.
+void MantemBibliotecas() { MantemBibliotecasQt({"Qt6PrintSupport", "Qt6Network"}); }
 const bool gMantido =
     (MantemBibliotecas(), vk::MantemModuloCarregado(reinterpret_cast<const void *>(&MantemBibliotecas)), true);
 
