@@ -133,16 +133,19 @@ TEST(Superficie, ConicoideDaQECurvaturaTangencialEEsfericaDaFormulaDaConica)
         Elevacao e;
         ASSERT_FALSE(CalculaElevacao(*s, 8.0, e).has_value());
         // Tangential radius of a conic: r_t = r_s^3 / R^2, r_s^2 = R^2 - Q rho^2.
-        // The stored powers' 0.01 D steps cost up to about 0.2 D of this
-        // derivative beyond 3.5 mm (0.005 D x rho / ring spacing).
-        double erroK = 0, erroKPeriferia = 0;
-        for (int m = 0; m < kMeridianos; ++m)
-            for (int k = 0; k <= std::min(225, s->Alcance[m]); ++k) {
+        // Over the whole zone the rings cover (the last ring at 4.83 mm),
+        // where the stored powers' 0.01 D steps weigh most on the derivative.
+        double erroK[3] = {0, 0, 0};  // up to 3.5 mm, 3.5 to 4.5 mm, beyond
+        for (int m = 0; m < kMeridianos; ++m) {
+            ASSERT_GE(s->Alcance[m], 241);
+            for (int k = 0; k <= s->Alcance[m]; ++k) {
                 const double rho = k * kFator;
                 const double rs = std::sqrt(c.r * c.r - c.q * rho * rho);
                 const double erro = std::abs(s->Instantanea(m, k) - 337.5 * c.r * c.r / (rs * rs * rs));
-                (rho <= 3.5 ? erroK : erroKPeriferia) = std::max(rho <= 3.5 ? erroK : erroKPeriferia, erro);
+                double &faixa = erroK[rho <= 3.5 ? 0 : (rho <= 4.5 ? 1 : 2)];
+                faixa = std::max(faixa, erro);
             }
+        }
         const auto sag = [&](double p) { return SagConica(c.r, c.q, p); };
         const Esfera referencia = EsferaDeReferencia(sag, 4.0);
         double erroZ40[2];
@@ -156,13 +159,12 @@ TEST(Superficie, ConicoideDaQECurvaturaTangencialEEsfericaDaFormulaDaConica)
             EXPECT_LT(a.Coma, 0.01);
         }
         std::printf("conica R=%.1f Q=%+.2f: Q medido %+.4f (erro %+.4f), |Kt - tangencial| max %.4f D ate 3.5 mm, "
-                    "%.4f D de 3.5 a 4.5 mm, Z(4,0) erro %+.4f um (6 mm) %+.4f um (4 mm), R esfera %.4f (ref %.4f)\n",
-                    c.r, c.q, e.Ajuste.Q, e.Ajuste.Q - c.q, erroK, erroKPeriferia, erroZ40[0], erroZ40[1],
+                    "%.4f D de 3.5 a 4.5 mm, %.4f D de 4.5 a 4.82 mm, Z(4,0) erro %+.4f um (6 mm) %+.4f um (4 mm), R esfera %.4f (ref %.4f)\n",
+                    c.r, c.q, e.Ajuste.Q, e.Ajuste.Q - c.q, erroK[0], erroK[1], erroK[2], erroZ40[0], erroZ40[1],
                     e.Ajuste.RaioEsfera, referencia.raio);
         EXPECT_NEAR(e.Ajuste.Q, c.q, 0.05);
         EXPECT_NEAR(e.Ajuste.RaioConica, c.r, 0.02);
-        EXPECT_LE(erroK, 0.15);
-        EXPECT_LE(erroKPeriferia, 0.25);
+        EXPECT_LE(std::max({erroK[0], erroK[1], erroK[2]}), 0.15);
         EXPECT_NEAR(e.Ajuste.RaioEsfera, referencia.raio, 0.02);
     }
 }
