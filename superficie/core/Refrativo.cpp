@@ -6,10 +6,14 @@ namespace vk::superficie {
 
 double PotenciaMarginal(double rho, double seno, double altura, double indice)
 {
-    const double phi = std::asin(seno);
-    const double desvio = phi - std::asin(seno / indice);
-    if (!(desvio > 0)) return kSemValor;
-    const double focal = rho / std::tan(desvio) + altura;  // mm behind the apex plane
+    // The deviation phi - phi' by its sine and cosine, without angles:
+    // sin phi' = sin phi / n.
+    const double cosseno = std::sqrt(1 - seno * seno);
+    const double senoRefratado = seno / indice, cossenoRefratado = std::sqrt(1 - senoRefratado * senoRefratado);
+    const double senoDesvio = seno * cossenoRefratado - cosseno * senoRefratado;
+    const double cossenoDesvio = cosseno * cossenoRefratado + seno * senoRefratado;
+    if (!(senoDesvio > 0)) return kSemValor;
+    const double focal = rho * cossenoDesvio / senoDesvio + altura;  // mm behind the apex plane
     return 1000.0 * indice / focal;
 }
 
