@@ -141,7 +141,8 @@ void PreencheMeridiano(Superficie &s, int m, const SplineMeridiano &spline, cons
     suavizada.Amostra(f, k, nullptr, w.instantanea.data());
     // tan(phi) at every half step; at the whole ones the sine is already in range.
     double *tangente = w.tangente.data();
-    for (int i = 0; i <= 2 * ultimo; ++i) tangente[i] = Inclinacao(std::clamp(w.seno[i], 0.0, 0.95));
+    // (min and max rather than clamp: the same values, and the loop vectorises.)
+    for (int i = 0; i <= 2 * ultimo; ++i) tangente[i] = Inclinacao(std::min(std::max(w.seno[i], 0.0), 0.95));
     double *seno = s.Seno.Linha(m), *altura = s.Altura.Linha(m), *instantanea = s.Instantanea.Linha(m),
            *axial = s.Axial.Linha(m);
     // Height by Simpson's rule of tan(phi) over each step: the slope
