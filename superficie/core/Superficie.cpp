@@ -141,8 +141,13 @@ void PreencheMeridiano(Superficie &s, int m, const SplineMeridiano &spline, cons
     suavizada.Amostra(f, k, nullptr, w.instantanea.data());
     // tan(phi) at every half step; at the whole ones the sine is already in range.
     double *tangente = w.tangente.data();
-    // (min and max rather than clamp: the same values, and the loop vectorises.)
-    for (int i = 0; i <= 2 * ultimo; ++i) tangente[i] = Inclinacao(std::min(std::max(w.seno[i], 0.0), 0.95));
+    // (Written as selects, the loop vectorises; the same values as a clamp.)
+    const double *senos = w.seno.data();
+    for (int i = 0; i <= 2 * ultimo; ++i) {
+        const double sn = senos[i];
+        const double limitado = sn < 0.0 ? 0.0 : (sn > 0.95 ? 0.95 : sn);
+        tangente[i] = Inclinacao(limitado);
+    }
     double *seno = s.Seno.Linha(m), *altura = s.Altura.Linha(m), *instantanea = s.Instantanea.Linha(m),
            *axial = s.Axial.Linha(m);
     // Height by Simpson's rule of tan(phi) over each step: the slope
