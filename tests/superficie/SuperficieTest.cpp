@@ -5,6 +5,7 @@
 #include "Elevacao.h"
 #include "ExameAnalitico.h"
 #include "Refrativo.h"
+#include "SplineMeridiano.h"
 #include "Superficie.h"
 #include "Zernike.h"
 
@@ -284,6 +285,45 @@ TEST(Superficie, ConeTemMaximoInstantaneoNoApiceAxialDeslocadoParaForaEComaParaO
             EXPECT_LT(a.Coeficientes[kIndiceComaVertical], 0);
         }
     }
+}
+
+// The smoothing of the slope knots: the rounded knots of a conic move
+// toward the true profile, each by about its own rounding (the weighted
+// residual sum equals the number of rings), the exact apex not at all;
+// knots that cannot be smoothed are refused.
+TEST(Superficie, SuavizacaoDosNosFicaNoArredondamentoEAproximaOPerfilVerdadeiro)
+{
+    const double r = 7.8, q = 0.3;
+    std::vector<double> x{0.0}, y{0.0}, verdadeiro{0.0}, desvio{0.0};
+    for (int j = 0; j < VK_PONTOS_ANEL; ++j) {
+        const double rho = AlturaAnel(j), t = InclinacaoConica(r, q, rho);
+        const double seno = t / std::sqrt(1 + t * t);
+        x.push_back(rho);
+        verdadeiro.push_back(seno);
+        y.push_back(DuasCasas(337.5 * seno / rho) * rho / 337.5);
+        desvio.push_back(rho * 0.01 / std::sqrt(12.0) / 337.5);
+    }
+    std::vector<double> ajustados;
+    ASSERT_TRUE(SplineMeridiano::Suaviza(x, y, desvio, ajustados));
+    ASSERT_EQ(ajustados.size(), x.size());
+    EXPECT_EQ(ajustados[0], 0.0);
+    double qui2 = 0, erroAntes = 0, erroDepois = 0;
+    for (size_t j = 1; j < x.size(); ++j) {
+        qui2 += std::pow((ajustados[j] - y[j]) / desvio[j], 2);
+        erroAntes += std::pow((y[j] - verdadeiro[j]) / desvio[j], 2);
+        erroDepois += std::pow((ajustados[j] - verdadeiro[j]) / desvio[j], 2);
+    }
+    EXPECT_NEAR(qui2, VK_PONTOS_ANEL, 0.05 * VK_PONTOS_ANEL);
+    EXPECT_LT(erroDepois, erroAntes);
+
+    const auto recusa = [&](std::vector<double> xs, std::vector<double> ys, std::vector<double> ds) {
+        std::vector<double> saida;
+        return !SplineMeridiano::Suaviza(xs, ys, ds, saida);
+    };
+    EXPECT_TRUE(recusa({0, 1}, {0, 1}, {0, 0.1}));                          // two knots
+    EXPECT_TRUE(recusa({0, 1, 1, 2}, {0, 1, 1, 2}, {0, 0.1, 0.1, 0.1}));   // not increasing
+    EXPECT_TRUE(recusa({0, 1, 2}, {0, std::nan(""), 2}, {0, 0.1, 0.1}));  // not a number
+    EXPECT_TRUE(recusa({0, 1, 2}, {0, 1, 2}, {0, -0.1, 0.1}));            // negative deviation
 }
 
 TEST(Superficie, ZernikeOrdemOSAENormalizacaoUnitaria)
