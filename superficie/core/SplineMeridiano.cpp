@@ -57,29 +57,12 @@ int SplineMeridiano::Intervalo(double t, int &dica) const
     return i;
 }
 
-double SplineMeridiano::Valor(double t, int &dica) const
-{
-    const int i = Intervalo(t, dica);
-    const double h = x_[i + 1] - x_[i];
-    const double a = (x_[i + 1] - t) / h, b = (t - x_[i]) / h;
-    return a * y_[i] + b * y_[i + 1] + ((a * a * a - a) * y2_[i] + (b * b * b - b) * y2_[i + 1]) * (h * h) / 6.0;
-}
-
 double SplineMeridiano::Derivada(double t, int &dica) const
 {
     const int i = Intervalo(t, dica);
     const double h = x_[i + 1] - x_[i];
     const double a = (x_[i + 1] - t) / h, b = (t - x_[i]) / h;
     return (y_[i + 1] - y_[i]) / h - (3 * a * a - 1) * h / 6.0 * y2_[i] + (3 * b * b - 1) * h / 6.0 * y2_[i + 1];
-}
-
-double SplineMeridiano::ValorEDerivada(double t, int &dica, double &derivada) const
-{
-    const int i = Intervalo(t, dica);
-    const double h = x_[i + 1] - x_[i];
-    const double a = (x_[i + 1] - t) / h, b = (t - x_[i]) / h;
-    derivada = (y_[i + 1] - y_[i]) / h - (3 * a * a - 1) * h / 6.0 * y2_[i] + (3 * b * b - 1) * h / 6.0 * y2_[i + 1];
-    return a * y_[i] + b * y_[i + 1] + ((a * a * a - a) * y2_[i] + (b * b * b - b) * y2_[i + 1]) * (h * h) / 6.0;
 }
 
 void SplineMeridiano::Amostra(double passo, int n, double *valor, double *derivada) const

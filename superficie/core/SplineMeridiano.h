@@ -30,12 +30,10 @@ public:
     double Inicio() const { return x_.front(); }
     double Fim() const { return x_.back(); }
 
-    // Value and first derivative at t (extrapolated by the end pieces
-    // outside the knots). `dica` keeps the last piece found, so a caller
-    // walking outward pays one comparison per call.
-    double Valor(double t, int &dica) const;
+    // First derivative at t (extrapolated by the end pieces outside the
+    // knots). `dica` keeps the last piece found, so a caller walking
+    // outward pays one comparison per call.
     double Derivada(double t, int &dica) const;
-    double ValorEDerivada(double t, int &dica, double &derivada) const;
 
     // Value and derivative at t = i x passo for i = 0..n-1 (either output
     // may be null): what the reconstruction asks at every pixel, one piece
