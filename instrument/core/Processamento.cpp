@@ -150,6 +150,25 @@ constexpr double kDescentracaoMaxima = 2.5;  // mm
 // dioptres on every meridian. The calmest tenth of the meridians tells.
 constexpr double kPassoPotenciaMaximo = 3.0;  // D per ring (stripes of 14 px: 7 D; a 0.03 mm cone: 0.8 D)
 
+// A cornea images its innermost ring about 1.5 times as far from the
+// reflex as the gap to the next ring (a steep cone's apex, which draws the
+// innermost ring in most, 1.3); plain stripes put it at 0.75 of their
+// period. Only both signs together refuse a picture: a narrow cone at the
+// very centre steps by several dioptres on every meridian too.
+constexpr double kPrimeiroAnelSobreIntervaloMinimo = 1.0;
+
+double PrimeiroAnelSobreIntervalo(const Resultado &r)
+{
+    std::vector<double> razoes;
+    for (int m = 0; m < kMeridianos; ++m)
+        if (r.matAng[m] >= 2 && r.matAnel2[m][2] > r.matAnel2[m][1])
+            razoes.push_back(r.matAnel2[m][1] / (r.matAnel2[m][2] - r.matAnel2[m][1]));
+    if (razoes.empty()) return 0;
+    const auto meio = razoes.begin() + razoes.size() / 2;
+    std::nth_element(razoes.begin(), meio, razoes.end());
+    return *meio;
+}
+
 double PassoDePotenciaNosMeridianosCalmos(const Resultado &r)
 {
     std::vector<double> passos;
@@ -322,7 +341,8 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
         if (motivo) *motivo = "curvaturas fora da faixa do instrumento";
         return nullptr;
     }
-    if (PassoDePotenciaNosMeridianosCalmos(*r) > kPassoPotenciaMaximo) {
+    if (PassoDePotenciaNosMeridianosCalmos(*r) > kPassoPotenciaMaximo &&
+        PrimeiroAnelSobreIntervalo(*r) < kPrimeiroAnelSobreIntervaloMinimo) {
         if (motivo) *motivo = "o espaçamento dos anéis não é o de uma córnea";
         return nullptr;
     }

@@ -290,9 +290,11 @@ std::vector<Caso> Casos()
         c.aviso = true;
         casos.push_back(c);
     }
-    // A narrow cone at the very centre (about 72 D at the apex) steps like
-    // plain stripes on every meridian and is refused.
-    casos.push_back({"ceratocone:7.7,0.03,0.6,0,0", {}, Leitura::Recusa, true, "espaçamento"});
+    // A narrow cone at the very centre (about 72 D at the apex) steps by
+    // several dioptres on every meridian, as plain stripes do, and is read;
+    // its rings 1 and 2, near 60 D, far above the calibration spheres, read
+    // 0.3 D high all round.
+    casos.push_back({"ceratocone:7.7,0.03,0.6,0,0", {0.25, 1.0, 0.35, 0.5, 0.5, 0.25}});
     return casos;
 }
 
