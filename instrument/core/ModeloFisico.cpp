@@ -97,11 +97,21 @@ double ModeloFisico::distanciaAnel(int anel, double raio) const
     return Interpola(tabela_[i][anel], tabela_[i + 1][anel], f);
 }
 
-double ModeloFisico::raioEquivalente(int anel, double distancia) const
+double ModeloFisico::raioEquivalente(int anel, double distancia, double perto) const
 {
     if (anel < 0 || anel >= kPontosAnel || !(distancia > 0)) return kNaN;
-    // Distances grow with the radius; find the bracketing table entries.
-    for (size_t i = 0; i + 1 < tabela_.size(); ++i) {
+    // Distances grow with the radius; find the bracketing table entries,
+    // from the entry nearest `perto` outwards when a radius near the answer
+    // is known.
+    const int n = static_cast<int>(tabela_.size()) - 1;
+    const int inicio =
+        std::isfinite(perto) ? std::clamp(static_cast<int>((perto - kRaioMinimo) / kPassoRaio), 0, n - 1) : 0;
+    for (int k = 0; k < 2 * n; ++k) {
+        const int i = std::isfinite(perto) ? inicio + ((k % 2) ? -(k + 1) / 2 : k / 2) : k;
+        if (i < 0 || i >= n) {
+            if (!std::isfinite(perto) && i >= n) break;
+            continue;
+        }
         const double a = tabela_[i][anel], b = tabela_[i + 1][anel];
         if (!std::isfinite(a) || !std::isfinite(b)) continue;
         if (distancia >= a && distancia <= b && b > a)
@@ -150,7 +160,7 @@ double ModeloFisico::potencia(int anel, double distancia, double p, double q) co
     for (int volta = 0; volta < 3 && std::isfinite(r); ++volta) {
         const Descentrada c = descentrada(r);
         if (!std::isfinite(c.g[anel]) || !std::isfinite(c.h1[anel]) || !std::isfinite(c.h2[anel])) return 0;
-        r = raioEquivalente(anel, distancia - c.g[anel] * p - c.h1[anel] * p * p - c.h2[anel] * q * q);
+        r = raioEquivalente(anel, distancia - c.g[anel] * p - c.h1[anel] * p * p - c.h2[anel] * q * q, r);
     }
     return std::isfinite(r) ? kConstanteCeratometrica / r : 0.0;
 }

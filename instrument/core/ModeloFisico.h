@@ -16,11 +16,14 @@
 #include "Geometria.h"
 
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace vk::instrumento {
 
 class ModeloFisico {
+    static constexpr double kNaNRaio = std::numeric_limits<double>::quiet_NaN();
+
 public:
     static const ModeloFisico &instancia();
 
@@ -29,8 +32,9 @@ public:
     double distanciaAnel(int anel, double raio) const;
 
     // Sphere radius (mm) that puts ring `anel` at `distancia` px; NaN when
-    // no sphere of the table does.
-    double raioEquivalente(int anel, double distancia) const;
+    // no sphere of the table does. `perto`, a radius near the answer, only
+    // makes the search shorter.
+    double raioEquivalente(int anel, double distancia, double perto = kNaNRaio) const;
 
     // 337.5 / raioEquivalente, or 0 when there is none.
     double potencia(int anel, double distancia) const;

@@ -73,13 +73,14 @@ bool RaioEm(const Deteccao &d, int j, double pos, double &r)
 // The ring points of `bruto` measured from (ox, oy) along the meridian
 // directions: where the ray from there at each meridian's angle meets the
 // ring's course (linear between meridians).
-Deteccao Recentra(const Deteccao &bruto, double ox, double oy)
+// Only rings up to `aneis` - 1 are measured (the fit needs the innermost).
+Deteccao Recentra(const Deteccao &bruto, double ox, double oy, int aneis = kPontosAnel)
 {
     Deteccao d = bruto;
     for (int m = 0; m < kMeridianos; ++m) {
         const double t = Angulo(m);
         int ultimo = -1;
-        for (int j = 0; j <= bruto.ultimo[m]; ++j) {
+        for (int j = 0; j <= bruto.ultimo[m] && j < aneis; ++j) {
             double fi = t, r = 0, distancia = 0;
             bool ok = true;
             for (int volta = 0; volta < 6 && ok; ++volta) {
@@ -90,6 +91,7 @@ Deteccao Recentra(const Deteccao &bruto, double ox, double oy)
                 delta -= 2 * std::numbers::pi * std::round(delta / (2 * std::numbers::pi));
                 fi += delta;
                 distancia = std::hypot(px, py);
+                if (std::abs(delta) < 1e-5) break;  // rad: under 0.002 px at the outermost ring
             }
             if (!ok) break;
             d.distancia[m][j] = distancia;
@@ -148,21 +150,23 @@ bool DesvioDoReflexo(const Deteccao &d, double escala, double &ax, double &ay)
 
 void CentraNoReflexo(Deteccao &d, double escala)
 {
-    // The first harmonics are read about the current centre; once the centre
-    // moves by a good part of the innermost ring's radius, they are read
-    // again about the new one.
+    // The first harmonics are read about the current centre, and the fit is
+    // linear in the offset only near it: it is repeated about each new
+    // centre (on the rings it needs) until the centre stops moving.
     const Deteccao bruto = d;
     double ox = d.centroX, oy = d.centroY;
     Deteccao atual = d;
     for (int volta = 0; volta < kVoltasRecentragem; ++volta) {
         double ax = 0, ay = 0;
         if (!DesvioDoReflexo(atual, escala, ax, ay)) break;
+        // Already there (a regular cornea on the axis): nothing to measure again.
+        if (volta == 0 && std::hypot(ax, ay) < kConvergenciaReflexo) return;
         ox += ax, oy += ay;
         if (std::hypot(ox - bruto.centroX, oy - bruto.centroY) > kDesvioReflexoMaximo) return;
-        atual = Recentra(bruto, ox, oy);
         if (std::hypot(ax, ay) < kConvergenciaReflexo) break;
+        atual = Recentra(bruto, ox, oy, kAneisReflexo);
     }
-    d = atual;
+    d = Recentra(bruto, ox, oy);
 }
 
 }  // namespace vk::instrumento
