@@ -21,14 +21,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,19 +47,29 @@ namespace {
 QAtomicInt proximaConexao;
 
 // The cache's layout; a file of any other version is emptied, never read.
-constexpr int kVersaoCache = 3;
+constexpr int kVersaoCache = 4;
 
 // Names are kept whole (the tables used to cut them to 50 characters, which
 // left paths that do not exist). SQLite keeps index names per database,
 // hence the table in each index's name. Exams are looked up by patient and
 // walked by date, never by name alone.
 const char *const kTabelas[] = {
-    "CREATE TABLE main.PacTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, NomeMaiusculo TEXT NOT NULL)",
-    "CREATE UNIQUE INDEX main.PacTempor_idxNome ON PacTempor (Nome COLLATE BINARY)",
+    "CREATE TABLE main.PacTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, NomeMaiusculo TEXT NOT NULL,"
+    " IdPasta INTEGER)",
     "CREATE TABLE main.ExamTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, CodPaciente INTEGER,"
     " TipoExame TEXT, Data TEXT, Hora TEXT, IdArquivo INTEGER)",
+};
+// Made again after the tables are filled: one sort per index is cheaper
+// than keeping them up to date row by row.
+const char *const kIndices[] = {
+    "CREATE UNIQUE INDEX main.PacTempor_idxNome ON PacTempor (Nome COLLATE BINARY)",
     "CREATE INDEX main.ExamTempor_idxPaciente ON ExamTempor (CodPaciente, Codigo)",
     "CREATE INDEX main.ExamTempor_idxData ON ExamTempor (Data, Hora)",
+};
+const char *const kApagaIndices[] = {
+    "DROP INDEX IF EXISTS main.PacTempor_idxNome",
+    "DROP INDEX IF EXISTS main.ExamTempor_idxPaciente",
+    "DROP INDEX IF EXISTS main.ExamTempor_idxData",
 };
 
 // The cache: what was read of each patient entry and exam file, with the
@@ -71,6 +84,11 @@ const char *const kTabelasCache[] = {
     " RG TEXT, Olho TEXT, Medico TEXT, MedicoDobrado TEXT, UNIQUE (Pasta, Bytes))",
     "CREATE VIRTUAL TABLE cache.Texto USING fts5(Diagnostico, Observacoes,"
     " tokenize = 'unicode61 remove_diacritics 2')",
+    // The two tables as a fill left them (an image of the index's
+    // database), good only while Meta's 'imagem' names it: any change to
+    // the rows above removes that name (the bytes stay until replaced, as
+    // freeing them costs more than keeping them).
+    "CREATE TABLE cache.Imagem (Id INTEGER PRIMARY KEY CHECK (Id = 1), Soma INTEGER NOT NULL, Dados BLOB NOT NULL)",
 };
 
 // An SQLite failure; `codigo` tells a damaged file from other faults.
@@ -113,6 +131,12 @@ public:
     {
         return confere(sqlite3_bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     }
+    // Bound without a copy: the bytes must outlive the statement's run.
+    Comando &ligaBlob(int i, const void *p, size_t n)
+    {
+        return confere(sqlite3_bind_blob64(s_, i, p, n, SQLITE_STATIC));
+    }
+    sqlite3_stmt *s() const { return s_; }
     // True while there is a row; the statement is reset at its end.
     bool passo()
     {
@@ -330,6 +354,102 @@ std::optional<std::vector<std::string>> nomesDe(int fd)
     return nomes;
 }
 
+// Runs `f(0)` ... `f(n - 1)` on a few threads, in blocks. Stats of many
+// small files wait mostly on the file system (a file server above all),
+// which answers several at once.
+template <typename F>
+void emParalelo(size_t n, F &&f)
+{
+    constexpr size_t kBloco = 32;
+    const size_t fios = std::min<size_t>(8, std::max<size_t>(4, std::thread::hardware_concurrency()));
+    if (n < 2 * kBloco) {
+        for (size_t i = 0; i < n; ++i) f(i);
+        return;
+    }
+    std::atomic<size_t> proximo{0};
+    const auto trabalha = [&] {
+        for (size_t inicio; (inicio = proximo.fetch_add(kBloco)) < n;)
+            for (size_t i = inicio; i < std::min(n, inicio + kBloco); ++i) f(i);
+    };
+    std::vector<std::thread> outros;
+    for (size_t k = 1; k < std::min(fios, (n + kBloco - 1) / kBloco); ++k) {
+        try {
+            outros.emplace_back(trabalha);
+        } catch (const std::system_error &) {
+            break;  // the threads there are do the work
+        }
+    }
+    trabalha();
+    for (std::thread &t : outros) t.join();
+}
+
+// A sum of the image's bytes that tells a damaged one (not a guard against
+// anyone: the file is the user's own).
+std::int64_t somaImagem(const unsigned char *p, size_t n)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001b3ULL;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+    return static_cast<std::int64_t>(h);
+}
+
+// The bytes of an image of the index's database, owned as SQLite wants
+// them for sqlite3_deserialize.
+struct Imagem {
+    unsigned char *dados = nullptr;
+    sqlite3_int64 tamanho = 0;
+    Imagem() = default;
+    Imagem(Imagem &&o) noexcept : dados(std::exchange(o.dados, nullptr)), tamanho(o.tamanho) {}
+    Imagem(const Imagem &) = delete;
+    Imagem &operator=(const Imagem &) = delete;
+    Imagem &operator=(Imagem &&o) noexcept
+    {
+        std::swap(dados, o.dados);
+        std::swap(tamanho, o.tamanho);
+        return *this;
+    }
+    ~Imagem() { sqlite3_free(dados); }
+};
+
+// The image kept in the cache, when there is one and it is sound.
+std::optional<Imagem> leImagem(sqlite3 *db)
+{
+    Comando c(db, "SELECT i.Soma, i.Dados FROM cache.Imagem i JOIN cache.Meta m ON m.Chave = 'imagem'"
+                  " AND CAST(m.Valor AS INTEGER) = i.Soma WHERE i.Id = 1");
+    if (!c.passo()) return std::nullopt;
+    const void *p = sqlite3_column_blob(c.s(), 1);
+    const int n = sqlite3_column_bytes(c.s(), 1);
+    std::optional<Imagem> imagem;
+    if (p && n > 0 && somaImagem(static_cast<const unsigned char *>(p), static_cast<size_t>(n)) == c.inteiro(0)) {
+        imagem.emplace();
+        imagem->dados = static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(n)));
+        if (!imagem->dados) return std::nullopt;
+        std::memcpy(imagem->dados, p, static_cast<size_t>(n));
+        imagem->tamanho = n;
+    }
+    c.executa();
+    return imagem;
+}
+
+void gravaImagem(sqlite3 *db)
+{
+    sqlite3_int64 tamanho = 0;
+    Imagem imagem;
+    imagem.dados = sqlite3_serialize(db, "main", &tamanho, 0);
+    imagem.tamanho = tamanho;
+    if (!imagem.dados || tamanho <= 0 || tamanho > 512 * 1024 * 1024) return;  // kept only when it is worth it
+    const std::int64_t soma = somaImagem(imagem.dados, static_cast<size_t>(tamanho));
+    Comando c(db, "INSERT OR REPLACE INTO cache.Imagem (Id, Soma, Dados) VALUES (1, ?, ?)");
+    c.liga(1, soma).ligaBlob(2, imagem.dados, static_cast<size_t>(tamanho)).executa();
+    Comando(db, "INSERT OR REPLACE INTO cache.Meta (Chave, Valor) VALUES ('imagem', ?)").liga(1, soma).executa();
+}
+
 }  // namespace
 
 IndiceExames::IndiceExames() : conexao_(QStringLiteral("vkindice-%1").arg(proximaConexao.fetchAndAddOrdered(1)))
@@ -377,6 +497,13 @@ void IndiceExames::anexaCache(const std::string &arquivo)
     anexa.liga(1, arquivo.empty() ? std::string(":memory:") : arquivo).executa();
     sqlite3_busy_timeout(db, 10000);
     arquivoCache_ = arquivo;
+    if (arquivo.empty()) return;
+    // A cache, not a record: a commit need not wait for the disk (a commit
+    // lost to a power cut only makes the next opening read more), and
+    // readers never wait for a writer. The whole file fits in the page cache.
+    executaSql(db, "PRAGMA cache.journal_mode = WAL");
+    executaSql(db, "PRAGMA cache.synchronous = NORMAL");
+    executaSql(db, "PRAGMA cache.cache_size = -65536");
 }
 
 bool IndiceExames::validaCache(const std::string &pastaExames)
@@ -417,6 +544,7 @@ void IndiceExames::esvaziaCache()
     executaSql(db, "DELETE FROM cache.Texto");
     executaSql(db, "DELETE FROM cache.Arquivo");
     executaSql(db, "DELETE FROM cache.Pasta");
+    executaSql(db, "DELETE FROM cache.Meta WHERE Chave = 'imagem'");
 }
 
 bool IndiceExames::UsaCacheEmArquivo(const fs::path &arquivo, const fs::path &pastaExames)
@@ -467,6 +595,7 @@ void IndiceExames::CriaTabelasTemp()
     ApagaTabelasTemp();
     sqlite3 *db = bruto(banco());
     for (const char *sql : kTabelas) executaSql(db, sql);
+    for (const char *sql : kIndices) executaSql(db, sql);
     omitidos_.clear();
     // A fresh index starts from a valid cache (the in-memory one is made here).
     Comando tabelas(db, "SELECT COUNT(*) FROM cache.sqlite_master WHERE name = 'Pasta'");
@@ -528,6 +657,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
     const std::int64_t recente = agoraNanos() - 2'000'000'000LL;
 
     Transacao transacao(db);
+    const sqlite3_int64 mudancasAntes = sqlite3_total_changes64(db);
     const Descritor raiz(::open(pastaExames.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (raiz.fd < 0) {
         // A missing or unreachable folder: an empty index. The cache is kept
@@ -550,9 +680,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         for (const std::string &nome : *nomes) {
             // "*.": names without a dot; hidden names start with one.
             if (nome.empty() || nome.find('.') != std::string::npos) continue;
-            Entrada e{nome, {}, false};
-            e.statOk = ::fstatat(raiz.fd, nome.c_str(), &e.info, 0) == 0;
-            entradas.push_back(std::move(e));
+            entradas.push_back({nome, {}, false});
         }
     }
     // Names in byte order, so that codes do not depend on the file system.
@@ -621,17 +749,23 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         return true;
     };
 
+    // Which entries are as the cache has them: one stat per entry and per
+    // exam file read before, on several threads (the maps are only read).
+    std::vector<char> iguais(entradas.size(), 0);
+    emParalelo(entradas.size(), [&](size_t i) {
+        Entrada &e = entradas[i];
+        e.statOk = ::fstatat(raiz.fd, e.nome.c_str(), &e.info, 0) == 0;
+        const auto it = pastas.find(e.nome);
+        const bool diretorio = e.statOk && S_ISDIR(e.info.st_mode);
+        iguais[i] = it != pastas.end() && it->second.confiavel && e.statOk && it->second.diretorio == diretorio &&
+                    it->second.chave == chaveDe(e.info) && (!diretorio || intactos(e.nome, it->second));
+    });
     // Folders to read again, counted first so that progress has a total.
     std::vector<char> relidas(entradas.size(), 0);
     int total = 0;
     for (size_t i = 0; i < entradas.size(); ++i) {
-        const Entrada &e = entradas[i];
-        const auto it = pastas.find(e.nome);
-        const bool diretorio = e.statOk && S_ISDIR(e.info.st_mode);
-        const bool igual = it != pastas.end() && it->second.confiavel && e.statOk && it->second.diretorio == diretorio &&
-                           it->second.chave == chaveDe(e.info) && (!diretorio || intactos(e.nome, it->second));
-        if (it != pastas.end()) it->second.vista = true;
-        if (!igual) {
+        if (const auto it = pastas.find(entradas[i].nome); it != pastas.end()) it->second.vista = true;
+        if (!iguais[i]) {
             relidas[i] = 1;
             ++total;
         }
@@ -776,22 +910,55 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         return a.Pasta == b.Pasta && a.Motivo == b.Motivo;
     };
     if (!std::equal(omitidos_.begin(), omitidos_.end(), omitidosAntes.begin(), omitidosAntes.end(), mesmaOmissao)) mudou_ = true;
-    derivaTabelas();
+    // The tables follow from the cache's rows alone: when not one of them
+    // changed, an image made from them is those tables. It is made at the
+    // first refresh that finds nothing changed, so that a refresh after
+    // changes does not pay for it.
+    std::optional<Imagem> imagem;
+    bool gravaNova = false;
+    if (!arquivoCache_.empty()) {
+        if (sqlite3_total_changes64(db) != mudancasAntes) {
+            executaSql(db, "DELETE FROM cache.Meta WHERE Chave = 'imagem'");
+        } else {
+            imagem = leImagem(db);
+            gravaNova = !imagem;
+        }
+    }
+    if (!imagem) {
+        derivaTabelas();
+        if (gravaNova) gravaImagem(db);
+    }
     transacao.confirma();
+    if (!imagem) return;
+    const sqlite3_int64 tamanho = imagem->tamanho;
+    // The database owns the bytes from here on, whether it takes them or not.
+    unsigned char *dados = std::exchange(imagem->dados, nullptr);
+    if (sqlite3_deserialize(db, "main", dados, tamanho, tamanho,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK)
+        return;
+    // Not taken: the tables are made again from the cache.
+    ApagaTabelasTemp();
+    Transacao refaz(db);
+    for (const char *sql : kTabelas) executaSql(db, sql);
+    derivaTabelas();
+    refaz.confirma();
 }
 
 void IndiceExames::derivaTabelas()
 {
     sqlite3 *db = bruto(banco());
+    for (const char *sql : kApagaIndices) executaSql(db, sql);
     executaSql(db, "DELETE FROM main.PacTempor");
     executaSql(db, "DELETE FROM main.ExamTempor");
-    // Codes in scan order: patients by name bytes, exams by patient and file name bytes.
-    executaSql(db, "INSERT INTO main.PacTempor (Codigo, Nome, NomeMaiusculo)"
-                   " SELECT row_number() OVER (ORDER BY Bytes), Nome, Dobrado FROM cache.Pasta ORDER BY Bytes");
+    // Codes in scan order: patients by name bytes, exams by patient and file
+    // name bytes (the walk over the cache's own indexes needs no sorting; an
+    // empty table numbers its rows 1, 2, ... in the order they come).
+    executaSql(db, "INSERT INTO main.PacTempor (Codigo, Nome, NomeMaiusculo, IdPasta)"
+                   " SELECT row_number() OVER (ORDER BY Bytes), Nome, Dobrado, Id FROM cache.Pasta ORDER BY Bytes");
     executaSql(db, "INSERT INTO main.ExamTempor (Codigo, Nome, CodPaciente, TipoExame, Data, Hora, IdArquivo)"
-                   " SELECT row_number() OVER (ORDER BY p.Bytes, a.Bytes), a.Nome, p.Codigo, 'T', a.Data, a.Hora, a.Id"
-                   " FROM cache.Arquivo a JOIN (SELECT Id, Bytes, row_number() OVER (ORDER BY Bytes) AS Codigo"
-                   " FROM cache.Pasta) p ON p.Id = a.Pasta ORDER BY p.Bytes, a.Bytes");
+                   " SELECT NULL, a.Nome, p.Codigo, 'T', a.Data, a.Hora, a.Id"
+                   " FROM main.PacTempor p JOIN cache.Arquivo a ON a.Pasta = p.IdPasta ORDER BY p.Codigo, a.Bytes");
+    for (const char *sql : kIndices) executaSql(db, sql);
 }
 
 std::vector<ResultadoBusca> IndiceExames::Busca(const CriterioBusca &criterio, int limite) const

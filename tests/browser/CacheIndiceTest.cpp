@@ -136,6 +136,9 @@ TEST_F(CacheIndiceTest, AbrirSemMudancaNaoLeNadaDeNovo)
     EXPECT_EQ(abre(&pastas, &cabecalhos), primeiro);
     EXPECT_EQ(pastas, 0);
     EXPECT_EQ(cabecalhos, 0);
+    // Once more, now from the tables' image the refresh above kept.
+    EXPECT_EQ(abre(&pastas, &cabecalhos), primeiro);
+    EXPECT_EQ(pastas, 0);
     EXPECT_TRUE(fs::exists(cache));
     EXPECT_FALSE(fs::exists(exames / "indice.sqlite"));
 }
@@ -283,12 +286,37 @@ TEST_F(CacheIndiceTest, CacheDanificadoOuAlheioEhRefeito)
              }
              QSqlDatabase::removeDatabase(QStringLiteral("dano"));
          }},
+        // The rows are sound, the saved image of the tables is not: the
+        // tables are made again from the rows.
+        {"imagem das tabelas estragada",
+         [&] {
+             {
+                 QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dano"));
+                 b.setDatabaseName(QString::fromStdString(cache.string()));
+                 ASSERT_TRUE(b.open());
+                 QSqlQuery q(b);
+                 ASSERT_TRUE(q.exec(QStringLiteral("SELECT Dados FROM Imagem")) && q.next());
+                 QByteArray dados = q.value(0).toByteArray();
+                 q.finish();
+                 for (qsizetype i = dados.size() / 3; i < dados.size(); i += 97) dados[i] = static_cast<char>(dados[i] ^ 0x5a);
+                 q.prepare(QStringLiteral("UPDATE Imagem SET Dados = ?"));
+                 q.addBindValue(dados);
+                 ASSERT_TRUE(q.exec());
+                 b.close();
+             }
+             QSqlDatabase::removeDatabase(QStringLiteral("dano"));
+         }},
     };
     for (const Dano &d : danos) {
         abre();
         d.faz();
         int pastas = -1;
         const std::string refeito = abre(&pastas);
+        if (std::string(d.nome) == "imagem das tabelas estragada") {
+            EXPECT_EQ(refeito, certo) << d.nome;
+            EXPECT_EQ(pastas, 0) << d.nome << ": the folders are as the rows say";
+            continue;
+        }
         if (std::string(d.nome) == "linhas apagadas por fora") {
             // Rows gone from a sound file: the folders they were in no
             // longer prove anything and are read again.
