@@ -727,6 +727,19 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
                          "INSERT INTO cache.Arquivo (Pasta, Bytes, Nome, Ino, Tamanho, Mtime, Ctime, Data, Hora, RG, Olho,"
                          " Medico, MedicoDobrado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING Id");
     Comando gravaTexto(db, "INSERT INTO cache.Texto (rowid, Diagnostico, Observacoes) VALUES (?, ?, ?)");
+    // The full-text rows go in together: the full-text table writes out
+    // what it holds at each statement that may be undone alone (the
+    // upserts of folders and files), so one row at a time between them
+    // would make one tiny segment per exam.
+    struct TextoPendente {
+        std::int64_t id;
+        std::string diagnostico, observacoes;
+    };
+    std::vector<TextoPendente> textos;
+    const auto gravaTextos = [&] {
+        for (const TextoPendente &t : textos) gravaTexto.liga(1, t.id).liga(2, t.diagnostico).liga(3, t.observacoes).executa();
+        textos.clear();
+    };
     Comando dataAntiga(db, "SELECT Data || ' ' || Hora FROM cache.Arquivo WHERE Id = ?");
 
     const auto esqueceArquivos = [&](std::int64_t id) {
@@ -771,6 +784,54 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         }
     }
 
+    // What a folder read again holds: its exam files, each with the header
+    // read when the cache does not have the file as it is. Read on a few
+    // threads, a batch of folders ahead of the writing (which is one
+    // thread's, in folder order).
+    struct Achado {
+        std::string nome;
+        struct stat info;
+        std::optional<Cabecalho> cab;
+    };
+    struct LeituraPasta {
+        bool pronta = false;
+        bool legivel = false;
+        std::vector<Achado> achados;
+    };
+    std::vector<LeituraPasta> leituras(entradas.size());
+    const auto le = [&](size_t i) {
+        const Entrada &e = entradas[i];
+        LeituraPasta &l = leituras[i];
+        const Descritor pastaFd(::openat(raiz.fd, e.nome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const auto nomes = pastaFd.fd >= 0 ? nomesDe(pastaFd.fd) : std::nullopt;
+        if (!nomes) return;
+        l.legivel = true;
+        for (const std::string &nome : *nomes) {
+            if (!ehExame(nome)) continue;
+            struct stat info {};
+            if (::fstatat(pastaFd.fd, nome.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
+            l.achados.push_back({nome, info, std::nullopt});
+        }
+        std::sort(l.achados.begin(), l.achados.end(), [](const Achado &a, const Achado &b) { return a.nome < b.nome; });
+        const std::vector<ArquivoCache> *doCache = nullptr;
+        if (const auto p = pastas.find(e.nome); p != pastas.end())
+            if (const auto it = arquivos.find(p->second.id); it != arquivos.end()) doCache = &it->second;
+        for (Achado &a : l.achados) {
+            const bool comoNoCache = doCache && std::any_of(doCache->begin(), doCache->end(), [&](const ArquivoCache &c) {
+                                         return c.nome == a.nome && c.chave == chaveDe(a.info);
+                                     });
+            if (!comoNoCache) a.cab = leCabecalho(pastaFd.fd, a.nome.c_str());
+        }
+    };
+    const auto preparaLote = [&](size_t inicio) {
+        constexpr size_t kLote = 256;
+        std::vector<size_t> lote;
+        for (size_t j = inicio; j < entradas.size() && lote.size() < kLote; ++j)
+            if (relidas[j] && entradas[j].statOk && S_ISDIR(entradas[j].info.st_mode)) lote.push_back(j);
+        emParalelo(lote.size(), [&](size_t k) { le(lote[k]); });
+        for (const size_t j : lote) leituras[j].pronta = true;
+    };
+
     int feitas = 0;
     for (size_t i = 0; i < entradas.size(); ++i) {
         const Entrada &e = entradas[i];
@@ -798,27 +859,16 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             confiaPasta.liga(1, confiavel ? 1 : 0).liga(2, 0).liga(3, id).executa();
             continue;
         }
-        const Descritor pastaFd(::openat(raiz.fd, e.nome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        const auto nomes = pastaFd.fd >= 0 ? nomesDe(pastaFd.fd) : std::nullopt;
-        if (!nomes) {
+        if (!leituras[i].pronta) preparaLote(i);
+        const LeituraPasta leitura = std::move(leituras[i]);
+        leituras[i] = LeituraPasta{};
+        if (!leitura.legivel) {
             omitidos_.push_back({*texto, QStringLiteral("a pasta não pôde ser lida; seus exames não foram listados")});
             esqueceArquivos(id);
             confiaPasta.liga(1, 0).liga(2, 0).liga(3, id).executa();
             continue;
         }
-
-        struct Achado {
-            std::string nome;
-            struct stat info;
-        };
-        std::vector<Achado> achados;
-        for (const std::string &nome : *nomes) {
-            if (!ehExame(nome)) continue;
-            struct stat info {};
-            if (::fstatat(pastaFd.fd, nome.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
-            achados.push_back({nome, info});
-        }
-        std::sort(achados.begin(), achados.end(), [](const Achado &a, const Achado &b) { return a.nome < b.nome; });
+        const std::vector<Achado> &achados = leitura.achados;
 
         std::unordered_map<std::string, const ArquivoCache *> lidos;
         if (const auto it = arquivos.find(id); it != arquivos.end())
@@ -835,16 +885,16 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         for (size_t k = 0; k < achados.size(); ++k) {
             const Achado &a = achados[k];
             const std::string base = a.nome.substr(0, a.nome.size() - 4);
-            const QString mostrado = *texto + QLatin1Char('/') + QString::fromLocal8Bit(a.nome);
+            const auto mostrado = [&] { return *texto + QLatin1Char('/') + QString::fromLocal8Bit(a.nome); };
             if (escolhido[base] != k) {
-                omitidos_.push_back({mostrado, QStringLiteral("há outro exame com este nome (%1), que foi listado")
+                omitidos_.push_back({mostrado(), QStringLiteral("há outro exame com este nome (%1), que foi listado")
                                                    .arg(QString::fromLocal8Bit(achados[escolhido[base]].nome))});
                 confiavel = false;
                 continue;
             }
             const auto nomeExame = nomeTexto(base);
             if (!nomeExame) {
-                omitidos_.push_back({mostrado, QStringLiteral("o nome do arquivo não é um texto válido")});
+                omitidos_.push_back({mostrado(), QStringLiteral("o nome do arquivo não é um texto válido")});
                 confiavel = false;
                 continue;
             }
@@ -862,7 +912,8 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             }
             // Read once per new or changed file: the exam's own date and time;
             // the file's time only when the header cannot be read.
-            const Cabecalho cab = leCabecalho(pastaFd.fd, a.nome.c_str());
+            // Read ahead whenever the cache did not have the file as it is.
+            const Cabecalho cab = a.cab ? *a.cab : leCabecalho(raiz.fd, (e.nome + '/' + a.nome).c_str());
             ++cabecalhosLidos_;
             QDate data = cab.data;
             QTime hora = cab.hora;
@@ -874,10 +925,12 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             // A file written just now may be written again within the same
             // time step: it is read again at the next refresh.
             if (chaveArquivo.mtime >= recente) chaveArquivo.ctime = -1;
-            if (antes != (data.toString(Qt::ISODate) + QLatin1Char(' ') + hora.toString(Qt::ISODate)).toStdString()) mudou_ = true;
+            const std::string dataTexto = data.toString(Qt::ISODate).toStdString();
+            const std::string horaTexto = hora.toString(Qt::ISODate).toStdString();
+            if (antes != dataTexto + ' ' + horaTexto) mudou_ = true;
             gravaArquivo.liga(1, id).ligaBlob(2, a.nome).liga(3, *nomeExame);
             gravaArquivo.liga(4, chaveArquivo.ino).liga(5, chaveArquivo.tamanho).liga(6, chaveArquivo.mtime).liga(7, chaveArquivo.ctime);
-            gravaArquivo.liga(8, data.toString(Qt::ISODate)).liga(9, hora.toString(Qt::ISODate));
+            gravaArquivo.liga(8, dataTexto).liga(9, horaTexto);
             const QString medico = QString::fromStdString(cab.linhas[kMedico]);
             gravaArquivo.liga(10, QString::fromStdString(cab.linhas[kRG]).trimmed())
                 .liga(11, QString::fromStdString(cab.linhas[kOlho]).trimmed())
@@ -887,7 +940,8 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             const std::int64_t idArquivo = gravaArquivo.inteiro(0);
             gravaArquivo.executa();
             mantidos.insert(idArquivo);
-            gravaTexto.liga(1, idArquivo).liga(2, cab.linhas[kDiagnostico]).liga(3, cab.linhas[kObservacoes]).executa();
+            textos.push_back({idArquivo, cab.linhas[kDiagnostico], cab.linhas[kObservacoes]});
+            if (textos.size() >= 20000) gravaTextos();
         }
         // Files gone from the folder.
         if (const auto it = arquivos.find(id); it != arquivos.end())
@@ -899,6 +953,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
                 }
         confiaPasta.liga(1, confiavel ? 1 : 0).liga(2, static_cast<std::int64_t>(mantidos.size())).liga(3, id).executa();
     }
+    gravaTextos();
     // Patient entries gone from the exams folder.
     for (const auto &[nome, p] : pastas)
         if (!p.vista) {
