@@ -283,15 +283,18 @@ struct Cabecalho {
     std::array<std::string, kLinhasCabecalho> linhas{};
 };
 
-Cabecalho leCabecalho(int pastaFd, const char *nome)
+// Opens an exam and reads its header; `info` gets the file's facts, taken
+// before the reading. False when the file cannot be opened or stat'ed (the
+// header then stays unread).
+bool abreExame(int pastaFd, const char *nome, struct stat &info, Cabecalho &c)
 {
-    Cabecalho c;
+    c = Cabecalho{};
     const int fd = ::openat(pastaFd, nome, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return c;
-    struct stat info {};
+    if (fd < 0) return false;
     char buffer[4096];
     size_t lidos = 0;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    const bool statOk = ::fstat(fd, &info) == 0;
+    if (statOk && S_ISREG(info.st_mode)) {
         while (lidos < sizeof buffer) {
             const ssize_t n = ::read(fd, buffer + lidos, sizeof buffer - lidos);
             if (n <= 0) break;
@@ -299,11 +302,12 @@ Cabecalho leCabecalho(int pastaFd, const char *nome)
         }
     }
     ::close(fd);
+    if (!statOk) return false;
     std::vector<std::string> brutas;
     size_t inicio = 0;
     while (brutas.size() < static_cast<size_t>(kLinhasCabecalho)) {
         const void *fim = std::memchr(buffer + inicio, '\n', lidos - inicio);
-        if (!fim) return c;  // the header does not end within the first 4 KB
+        if (!fim) return true;  // the header does not end within the first 4 KB
         size_t f = static_cast<size_t>(static_cast<const char *>(fim) - buffer);
         const size_t proximo = f + 1;
         if (f > inicio && buffer[f - 1] == '\r') --f;
@@ -315,6 +319,14 @@ Cabecalho leCabecalho(int pastaFd, const char *nome)
     c.data = dataDoCabecalho(c.linhas[kData]);
     c.hora = horaDoCabecalho(c.linhas[kHora]);
     c.lido = c.data.isValid() && c.hora.isValid();
+    return true;
+}
+
+Cabecalho leCabecalho(int pastaFd, const char *nome)
+{
+    Cabecalho c;
+    struct stat info {};
+    abreExame(pastaFd, nome, info, c);
     return c;
 }
 
@@ -338,7 +350,11 @@ struct Descritor {
 };
 
 // The names of a directory (from a descriptor the caller keeps open).
-std::optional<std::vector<std::string>> nomesDe(int fd)
+struct NomeDe {
+    std::string nome;
+    unsigned char tipo;  // DT_REG, DT_DIR, ... or DT_UNKNOWN
+};
+std::optional<std::vector<NomeDe>> nomesDe(int fd)
 {
     const int copia = ::dup(fd);
     if (copia < 0) return std::nullopt;
@@ -348,8 +364,8 @@ std::optional<std::vector<std::string>> nomesDe(int fd)
         return std::nullopt;
     }
     ::rewinddir(d);
-    std::vector<std::string> nomes;
-    while (const dirent *e = ::readdir(d)) nomes.emplace_back(e->d_name);
+    std::vector<NomeDe> nomes;
+    while (const dirent *e = ::readdir(d)) nomes.push_back({e->d_name, e->d_type});
     ::closedir(d);
     return nomes;
 }
@@ -677,7 +693,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
     std::vector<Entrada> entradas;
     if (const auto nomes = nomesDe(raiz.fd)) {
         entradas.reserve(nomes->size());
-        for (const std::string &nome : *nomes) {
+        for (const auto &[nome, tipo] : *nomes) {
             // "*.": names without a dot; hidden names start with one.
             if (nome.empty() || nome.find('.') != std::string::npos) continue;
             entradas.push_back({nome, {}, false});
@@ -806,22 +822,33 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         const auto nomes = pastaFd.fd >= 0 ? nomesDe(pastaFd.fd) : std::nullopt;
         if (!nomes) return;
         l.legivel = true;
-        for (const std::string &nome : *nomes) {
-            if (!ehExame(nome)) continue;
-            struct stat info {};
-            if (::fstatat(pastaFd.fd, nome.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
-            l.achados.push_back({nome, info, std::nullopt});
-        }
-        std::sort(l.achados.begin(), l.achados.end(), [](const Achado &a, const Achado &b) { return a.nome < b.nome; });
         const std::vector<ArquivoCache> *doCache = nullptr;
         if (const auto p = pastas.find(e.nome); p != pastas.end())
             if (const auto it = arquivos.find(p->second.id); it != arquivos.end()) doCache = &it->second;
-        for (Achado &a : l.achados) {
-            const bool comoNoCache = doCache && std::any_of(doCache->begin(), doCache->end(), [&](const ArquivoCache &c) {
-                                         return c.nome == a.nome && c.chave == chaveDe(a.info);
-                                     });
-            if (!comoNoCache) a.cab = leCabecalho(pastaFd.fd, a.nome.c_str());
+        for (const auto &[nome, tipo] : *nomes) {
+            if (!ehExame(nome)) continue;
+            const auto noCache = [&](const std::string &n) -> const ArquivoCache * {
+                if (doCache)
+                    for (const ArquivoCache &c : *doCache)
+                        if (c.nome == n) return &c;
+                return nullptr;
+            };
+            const ArquivoCache *antes = noCache(nome);
+            Achado a{nome, {}, std::nullopt};
+            // A regular file the cache does not know is opened at once: its
+            // facts come from the open file, before its header is read.
+            if (!antes && tipo == DT_REG) {
+                Cabecalho cab;
+                if (abreExame(pastaFd.fd, nome.c_str(), a.info, cab)) {
+                    if (S_ISREG(a.info.st_mode)) l.achados.push_back({nome, a.info, std::move(cab)});
+                    continue;
+                }
+            }
+            if (::fstatat(pastaFd.fd, nome.c_str(), &a.info, 0) != 0 || !S_ISREG(a.info.st_mode)) continue;
+            if (!antes || !(antes->chave == chaveDe(a.info))) a.cab = leCabecalho(pastaFd.fd, nome.c_str());
+            l.achados.push_back(std::move(a));
         }
+        std::sort(l.achados.begin(), l.achados.end(), [](const Achado &a, const Achado &b) { return a.nome < b.nome; });
     };
     const auto preparaLote = [&](size_t inicio) {
         constexpr size_t kLote = 256;
