@@ -182,9 +182,14 @@ void abreNavegador(benchmark::State &estado, int pacientes, int mudados)
         delete janela;
     }
     programa.Encerra();
-    // A kept exams folder goes back to what it was.
+    // A kept exams folder goes back to what it was, settled in the past (a
+    // folder changed just now is never trusted by the next opening).
     std::error_code e;
-    for (const fs::path &p : acrescentados) fs::remove(p, e);
+    const auto antes = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const fs::path &p : acrescentados) {
+        fs::remove(p, e);
+        fs::last_write_time(p.parent_path(), antes, e);
+    }
     acrescentados.clear();
 }
 
