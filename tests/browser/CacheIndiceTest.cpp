@@ -253,6 +253,36 @@ TEST_F(CacheIndiceTest, CadaMudancaDaOMesmoQueReconstruirTudo)
     }
 }
 
+// Enough folders for the stats and the reading to run on several threads:
+// the refresh still equals a full rebuild and reads only what changed.
+TEST_F(CacheIndiceTest, MuitasPastasLidasEmParalelo)
+{
+    const auto pasta = [&](int i) { return "Paciente " + std::to_string(1000 + i); };
+    for (int i = 0; i < 300; ++i) {
+        for (const char *nome : {"OD_1", "OS_2"}) semCabecalho(pasta(i), nome);
+        if (i % 50 == 0) grava(pasta(i), "OD_cab", "0" + std::to_string(1 + i / 50) + "/02/2020", "10:00:00");
+    }
+    envelhece(exames);
+    int pastas = -1, cabecalhos = -1;
+    EXPECT_EQ(abre(&pastas, &cabecalhos), completo());
+    EXPECT_EQ(pastas, 305);
+    EXPECT_EQ(cabecalhos, 4 + 300 * 2 + 6);
+
+    semCabecalho(pasta(70), "OS_novo");
+    {
+        // Rewritten in place, longer: only the file's own times tell.
+        const fs::path arquivo = exames / pasta(250) / "OD_1.tpx";
+        const auto hora = fs::last_write_time(arquivo);
+        escreve(arquivo, "sem cabeçalho, reescrito");
+        fs::last_write_time(arquivo, hora + std::chrono::seconds(30));
+    }
+    fs::remove_all(exames / pasta(10));
+    envelhece(exames);
+    EXPECT_EQ(abre(&pastas, &cabecalhos), completo());
+    EXPECT_EQ(pastas, 2);
+    EXPECT_EQ(cabecalhos, 2);  // the new file and the rewritten one
+}
+
 TEST_F(CacheIndiceTest, CacheDanificadoOuAlheioEhRefeito)
 {
     const std::string certo = completo();
