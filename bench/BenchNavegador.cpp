@@ -2,7 +2,10 @@
 // The index's full rebuild (every header read) is measured beside `find`
 // listing the same tree; then the browser's opening (window, index and tree
 // with BLOCPAC=50) on its cache file with nothing changed and with 10
-// patients changed, a part-of-name search and the advanced search.
+// patients changed, a part-of-name search and the advanced search; and, on
+// request, the opening over 100 000 patients. The index stats files on a
+// few threads: the CPU times of the index's benchmarks are the whole
+// process's.
 #include "Aplicacao.h"
 #include "Exame.h"
 #include "IndiceExames.h"
@@ -43,41 +46,75 @@ std::string cabecalho(int p, int e)
     return texto;
 }
 
+// The run's own folder (the data folder, the settings, the cache files).
 fs::path pastaBench() { return fs::temp_directory_path() / ("vkbench_navegador_" + std::to_string(::getpid())); }
 
-// The tree is made once per run in the temporary folder, settled in the
-// past; the index's cache file goes to the run's own data folder.
+// The exams folder of `pacientes` patients × 5 exams, settled in the past.
+// Made once in the temporary folder and removed at the end of the run; with
+// VK_BENCH_ARVORES set, made once in that folder and kept for the next runs
+// (a folder is complete once its mark file exists).
+fs::path fazArvore(int pacientes)
+{
+    const char *guardadas = std::getenv("VK_BENCH_ARVORES");
+    const fs::path exames = (guardadas && *guardadas ? fs::path(guardadas) : pastaBench()) /
+                            ("exames-" + std::to_string(pacientes));
+    const fs::path pronta = exames.string() + ".pronta";
+    if (fs::exists(pronta)) return exames;
+    fs::remove_all(exames);
+    fs::create_directories(exames);
+    const auto antes = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (int p = 0; p < pacientes; ++p) {
+        const fs::path paciente = exames / ("Paciente " + std::to_string(100000 + p) + " da Silva");
+        fs::create_directories(paciente);
+        for (int e = 0; e < kExamesPorPaciente; ++e) {
+            const fs::path exame = paciente / ((e % 2 ? "OS_" : "OD_") + std::to_string(e) + ".tpx");
+            std::ofstream(exame, std::ios::binary) << cabecalho(p, e);
+            fs::last_write_time(exame, antes - std::chrono::minutes(p * kExamesPorPaciente + e));
+        }
+        fs::last_write_time(paciente, antes);
+    }
+    fs::last_write_time(exames, antes);
+    std::ofstream(pronta) << "ok\n";
+    return exames;
+}
+
+// The program's folder of a run over `pacientes` patients: settings
+// pointing at that exams folder; the index's cache files go to the run's own
+// data folder.
+fs::path pastaPrograma(int pacientes)
+{
+    const fs::path pasta = pastaBench() / ("programa-" + std::to_string(pacientes));
+    if (fs::exists(pasta / "VK7315.INI")) return pasta;
+    static const bool iniciada = [] {
+        std::atexit([] { fs::remove_all(pastaBench()); });
+        setenv("XDG_DATA_HOME", (pastaBench() / "dados").c_str(), 1);
+        return true;
+    }();
+    (void)iniciada;
+    const fs::path exames = fazArvore(pacientes);
+    fs::create_directories(pasta);
+    std::ofstream(pasta / "VK7315.INI") << "[VK7315]\nTIPO=2\nFATORCORRECAO=0.02\n[DIRETORIOS]\nEXAMES=" << exames.string()
+                                         << "\n[MODULOS]\nDIRMAPAS=" << (pasta / "modulos").string()
+                                         << "\n[OPCOES]\nBLOCPAC=50\n";
+    std::ofstream(pasta / "Medicos.txt") << "Dra. Ana\n";
+    return pasta;
+}
+
 const fs::path &Arvore()
 {
-    static const fs::path raiz = [] {
-        const fs::path pasta = pastaBench();
-        const fs::path exames = pasta / "exames";
-        fs::create_directories(exames);
-        setenv("XDG_DATA_HOME", (pasta / "dados").c_str(), 1);
-        const auto antes = fs::file_time_type::clock::now() - std::chrono::hours(24);
-        for (int p = 0; p < kPacientes; ++p) {
-            const fs::path paciente = exames / ("Paciente " + std::to_string(100000 + p) + " da Silva");
-            fs::create_directories(paciente);
-            for (int e = 0; e < kExamesPorPaciente; ++e) {
-                const fs::path exame = paciente / ((e % 2 ? "OS_" : "OD_") + std::to_string(e) + ".tpx");
-                std::ofstream(exame, std::ios::binary) << cabecalho(p, e);
-                fs::last_write_time(exame, antes - std::chrono::minutes(p * kExamesPorPaciente + e));
-            }
-            fs::last_write_time(paciente, antes);
-        }
-        std::ofstream(pasta / "VK7315.INI") << "[VK7315]\nTIPO=2\nFATORCORRECAO=0.02\n[DIRETORIOS]\nEXAMES="
-                                             << exames.string() << "\n[MODULOS]\nDIRMAPAS=" << (pasta / "modulos").string()
-                                             << "\n[OPCOES]\nBLOCPAC=50\n";
-        std::ofstream(pasta / "Medicos.txt") << "Dra. Ana\n";
-        std::atexit([] { fs::remove_all(pastaBench()); });
-        return pasta;
-    }();
-    return raiz;
+    static const fs::path pasta = pastaPrograma(kPacientes);
+    return pasta;
+}
+
+const fs::path &Exames()
+{
+    static const fs::path exames = (Arvore(), fazArvore(kPacientes));
+    return exames;
 }
 
 void ListaComFind(benchmark::State &estado)
 {
-    const std::string comando = "find '" + (Arvore() / "exames").string() + "' -name '*.tpx' > /dev/null";
+    const std::string comando = "find '" + (Exames()).string() + "' -name '*.tpx' > /dev/null";
     for (auto _ : estado)
         if (std::system(comando.c_str()) != 0) estado.SkipWithError("find falhou");
 }
@@ -89,38 +126,42 @@ void ReconstroiIndice(benchmark::State &estado)
     vk::IndiceExames indice;
     for (auto _ : estado) {
         indice.CriaTabelasTemp();
-        indice.VarreExames(Arvore() / "exames");
+        indice.VarreExames(Exames());
     }
     if (indice.NumeroExames() != kPacientes * kExamesPorPaciente) estado.SkipWithError("índice incompleto");
 }
-BENCHMARK(ReconstroiIndice)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReconstroiIndice)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // One new exam in each of `mudados` patient folders (a rotating set), settled
 // in the past as another workstation's saves would be by the next opening.
+std::vector<fs::path> acrescentados;
+
 void mudaPacientes(int mudados)
 {
     static int rodada = 0;
     const auto antes = fs::file_time_type::clock::now() - std::chrono::hours(2);
     for (int i = 0; i < mudados; ++i) {
         const int p = (rodada * mudados + i) % kPacientes;
-        const fs::path paciente = Arvore() / "exames" / ("Paciente " + std::to_string(100000 + p) + " da Silva");
+        const fs::path paciente = Exames() / ("Paciente " + std::to_string(100000 + p) + " da Silva");
         const fs::path exame = paciente / ("OD_novo" + std::to_string(rodada) + ".tpx");
         std::ofstream(exame, std::ios::binary) << cabecalho(p, 9);
+        acrescentados.push_back(exame);
         fs::last_write_time(exame, antes);
         fs::last_write_time(paciente, antes);
     }
     ++rodada;
 }
 
-// The browser's opening on its cache file (warmed by a first opening),
-// with `range(0)` patients changed before each.
-void AbreNavegador(benchmark::State &estado)
+// The browser's opening on its cache file (warmed by a first opening) for
+// the exams folder of `pacientes` patients, with `mudados` patients changed
+// before each.
+void abreNavegador(benchmark::State &estado, int pacientes, int mudados)
 {
     AplicacaoBench();
     vk::ArmazemRegionalMemoria regional;
     vk::ServicoTelaMemoria tela;
     vk::ServicoBarraTarefasMemoria barra;
-    vk::Programa programa(Arvore(), vk::ServicosPrograma{regional, tela, barra});
+    vk::Programa programa(pastaPrograma(pacientes), vk::ServicosPrograma{regional, tela, barra});
     if (!programa.Inicia(nullptr)) {
         estado.SkipWithError("o programa não iniciou");
         return;
@@ -130,7 +171,6 @@ void AbreNavegador(benchmark::State &estado)
         primeira->Prepara();
         delete primeira;
     }
-    const int mudados = static_cast<int>(estado.range(0));
     for (auto _ : estado) {
         if (mudados > 0) {
             estado.PauseTiming();
@@ -142,14 +182,37 @@ void AbreNavegador(benchmark::State &estado)
         delete janela;
     }
     programa.Encerra();
+    // A kept exams folder goes back to what it was, settled in the past (a
+    // folder changed just now is never trusted by the next opening).
+    std::error_code e;
+    const auto antes = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const fs::path &p : acrescentados) {
+        fs::remove(p, e);
+        fs::last_write_time(p.parent_path(), antes, e);
+    }
+    acrescentados.clear();
 }
-BENCHMARK(AbreNavegador)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void AbreNavegador(benchmark::State &estado) { abreNavegador(estado, kPacientes, static_cast<int>(estado.range(0))); }
+BENCHMARK(AbreNavegador)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// A practice of ten years (100 000 patients × 5 exams), nothing changed. Its
+// folder takes minutes to make and 2 GB: run only with VK_BENCH_GRANDE set
+// (best with VK_BENCH_ARVORES, so that it is made once).
+[[maybe_unused]] const bool grande = [] {
+    if (const char *v = std::getenv("VK_BENCH_GRANDE"); v && *v && std::string(v) != "0")
+        benchmark::RegisterBenchmark("AbreNavegadorGrande", [](benchmark::State &estado) { abreNavegador(estado, 100000, 0); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime();
+    return true;
+}();
 
 // The index alone on a warm cache file, nothing changed.
 void AtualizaIndiceSemMudanca(benchmark::State &estado)
 {
     AplicacaoBench();
-    const fs::path exames = Arvore() / "exames";
+    const fs::path exames = Exames();
     const fs::path cache = pastaBench() / "cache-indice.sqlite";
     {
         vk::IndiceExames primeiro;
@@ -165,14 +228,14 @@ void AtualizaIndiceSemMudanca(benchmark::State &estado)
         if (indice.PastasLidas() != 0) estado.SkipWithError("o índice releu pastas sem mudança");
     }
 }
-BENCHMARK(AtualizaIndiceSemMudanca)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(AtualizaIndiceSemMudanca)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BuscaParteDoNome(benchmark::State &estado)
 {
     AplicacaoBench();
     vk::IndiceExames indice;
     indice.CriaTabelasTemp();
-    indice.VarreExames(Arvore() / "exames");
+    indice.VarreExames(Exames());
     for (auto _ : estado) {
         const auto achados = indice.PacientesComParteDoNome(QStringLiteral("1099"));
         benchmark::DoNotOptimize(achados.size());
@@ -187,7 +250,7 @@ void BuscaAvancada(benchmark::State &estado)
     AplicacaoBench();
     vk::IndiceExames indice;
     indice.CriaTabelasTemp();
-    indice.VarreExames(Arvore() / "exames");
+    indice.VarreExames(Exames());
     vk::CriterioBusca criterio;
     criterio.palavras = QStringLiteral("ceratocone");
     criterio.medico = QStringLiteral("conceicao");

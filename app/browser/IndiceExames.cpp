@@ -21,14 +21,17 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cstring>
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,19 +47,29 @@ namespace {
 QAtomicInt proximaConexao;
 
 // The cache's layout; a file of any other version is emptied, never read.
-constexpr int kVersaoCache = 3;
+constexpr int kVersaoCache = 4;
 
 // Names are kept whole (the tables used to cut them to 50 characters, which
 // left paths that do not exist). SQLite keeps index names per database,
 // hence the table in each index's name. Exams are looked up by patient and
 // walked by date, never by name alone.
 const char *const kTabelas[] = {
-    "CREATE TABLE main.PacTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, NomeMaiusculo TEXT NOT NULL)",
-    "CREATE UNIQUE INDEX main.PacTempor_idxNome ON PacTempor (Nome COLLATE BINARY)",
+    "CREATE TABLE main.PacTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, NomeMaiusculo TEXT NOT NULL,"
+    " IdPasta INTEGER)",
     "CREATE TABLE main.ExamTempor (Codigo INTEGER PRIMARY KEY, Nome TEXT NOT NULL, CodPaciente INTEGER,"
     " TipoExame TEXT, Data TEXT, Hora TEXT, IdArquivo INTEGER)",
+};
+// Made again after the tables are filled: one sort per index is cheaper
+// than keeping them up to date row by row.
+const char *const kIndices[] = {
+    "CREATE UNIQUE INDEX main.PacTempor_idxNome ON PacTempor (Nome COLLATE BINARY)",
     "CREATE INDEX main.ExamTempor_idxPaciente ON ExamTempor (CodPaciente, Codigo)",
     "CREATE INDEX main.ExamTempor_idxData ON ExamTempor (Data, Hora)",
+};
+const char *const kApagaIndices[] = {
+    "DROP INDEX IF EXISTS main.PacTempor_idxNome",
+    "DROP INDEX IF EXISTS main.ExamTempor_idxPaciente",
+    "DROP INDEX IF EXISTS main.ExamTempor_idxData",
 };
 
 // The cache: what was read of each patient entry and exam file, with the
@@ -71,6 +84,11 @@ const char *const kTabelasCache[] = {
     " RG TEXT, Olho TEXT, Medico TEXT, MedicoDobrado TEXT, UNIQUE (Pasta, Bytes))",
     "CREATE VIRTUAL TABLE cache.Texto USING fts5(Diagnostico, Observacoes,"
     " tokenize = 'unicode61 remove_diacritics 2')",
+    // The two tables as a fill left them (an image of the index's
+    // database), good only while Meta's 'imagem' names it: any change to
+    // the rows above removes that name (the bytes stay until replaced, as
+    // freeing them costs more than keeping them).
+    "CREATE TABLE cache.Imagem (Id INTEGER PRIMARY KEY CHECK (Id = 1), Soma INTEGER NOT NULL, Dados BLOB NOT NULL)",
 };
 
 // An SQLite failure; `codigo` tells a damaged file from other faults.
@@ -113,6 +131,12 @@ public:
     {
         return confere(sqlite3_bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     }
+    // Bound without a copy: the bytes must outlive the statement's run.
+    Comando &ligaBlob(int i, const void *p, size_t n)
+    {
+        return confere(sqlite3_bind_blob64(s_, i, p, n, SQLITE_STATIC));
+    }
+    sqlite3_stmt *s() const { return s_; }
     // True while there is a row; the statement is reset at its end.
     bool passo()
     {
@@ -259,15 +283,18 @@ struct Cabecalho {
     std::array<std::string, kLinhasCabecalho> linhas{};
 };
 
-Cabecalho leCabecalho(int pastaFd, const char *nome)
+// Opens an exam and reads its header; `info` gets the file's facts, taken
+// before the reading. False when the file cannot be opened or stat'ed (the
+// header then stays unread).
+bool abreExame(int pastaFd, const char *nome, struct stat &info, Cabecalho &c)
 {
-    Cabecalho c;
+    c = Cabecalho{};
     const int fd = ::openat(pastaFd, nome, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return c;
-    struct stat info {};
+    if (fd < 0) return false;
     char buffer[4096];
     size_t lidos = 0;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    const bool statOk = ::fstat(fd, &info) == 0;
+    if (statOk && S_ISREG(info.st_mode)) {
         while (lidos < sizeof buffer) {
             const ssize_t n = ::read(fd, buffer + lidos, sizeof buffer - lidos);
             if (n <= 0) break;
@@ -275,11 +302,12 @@ Cabecalho leCabecalho(int pastaFd, const char *nome)
         }
     }
     ::close(fd);
+    if (!statOk) return false;
     std::vector<std::string> brutas;
     size_t inicio = 0;
     while (brutas.size() < static_cast<size_t>(kLinhasCabecalho)) {
         const void *fim = std::memchr(buffer + inicio, '\n', lidos - inicio);
-        if (!fim) return c;  // the header does not end within the first 4 KB
+        if (!fim) return true;  // the header does not end within the first 4 KB
         size_t f = static_cast<size_t>(static_cast<const char *>(fim) - buffer);
         const size_t proximo = f + 1;
         if (f > inicio && buffer[f - 1] == '\r') --f;
@@ -291,6 +319,14 @@ Cabecalho leCabecalho(int pastaFd, const char *nome)
     c.data = dataDoCabecalho(c.linhas[kData]);
     c.hora = horaDoCabecalho(c.linhas[kHora]);
     c.lido = c.data.isValid() && c.hora.isValid();
+    return true;
+}
+
+Cabecalho leCabecalho(int pastaFd, const char *nome)
+{
+    Cabecalho c;
+    struct stat info {};
+    abreExame(pastaFd, nome, info, c);
     return c;
 }
 
@@ -314,7 +350,11 @@ struct Descritor {
 };
 
 // The names of a directory (from a descriptor the caller keeps open).
-std::optional<std::vector<std::string>> nomesDe(int fd)
+struct NomeDe {
+    std::string nome;
+    unsigned char tipo;  // DT_REG, DT_DIR, ... or DT_UNKNOWN
+};
+std::optional<std::vector<NomeDe>> nomesDe(int fd)
 {
     const int copia = ::dup(fd);
     if (copia < 0) return std::nullopt;
@@ -324,10 +364,106 @@ std::optional<std::vector<std::string>> nomesDe(int fd)
         return std::nullopt;
     }
     ::rewinddir(d);
-    std::vector<std::string> nomes;
-    while (const dirent *e = ::readdir(d)) nomes.emplace_back(e->d_name);
+    std::vector<NomeDe> nomes;
+    while (const dirent *e = ::readdir(d)) nomes.push_back({e->d_name, e->d_type});
     ::closedir(d);
     return nomes;
+}
+
+// Runs `f(0)` ... `f(n - 1)` on a few threads, in blocks. Stats of many
+// small files wait mostly on the file system (a file server above all),
+// which answers several at once.
+template <typename F>
+void emParalelo(size_t n, F &&f)
+{
+    constexpr size_t kBloco = 32;
+    const size_t fios = std::min<size_t>(8, std::max<size_t>(4, std::thread::hardware_concurrency()));
+    if (n < 2 * kBloco) {
+        for (size_t i = 0; i < n; ++i) f(i);
+        return;
+    }
+    std::atomic<size_t> proximo{0};
+    const auto trabalha = [&] {
+        for (size_t inicio; (inicio = proximo.fetch_add(kBloco)) < n;)
+            for (size_t i = inicio; i < std::min(n, inicio + kBloco); ++i) f(i);
+    };
+    std::vector<std::thread> outros;
+    for (size_t k = 1; k < std::min(fios, (n + kBloco - 1) / kBloco); ++k) {
+        try {
+            outros.emplace_back(trabalha);
+        } catch (const std::system_error &) {
+            break;  // the threads there are do the work
+        }
+    }
+    trabalha();
+    for (std::thread &t : outros) t.join();
+}
+
+// A sum of the image's bytes that tells a damaged one (not a guard against
+// anyone: the file is the user's own).
+std::int64_t somaImagem(const unsigned char *p, size_t n)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001b3ULL;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+    return static_cast<std::int64_t>(h);
+}
+
+// The bytes of an image of the index's database, owned as SQLite wants
+// them for sqlite3_deserialize.
+struct Imagem {
+    unsigned char *dados = nullptr;
+    sqlite3_int64 tamanho = 0;
+    Imagem() = default;
+    Imagem(Imagem &&o) noexcept : dados(std::exchange(o.dados, nullptr)), tamanho(o.tamanho) {}
+    Imagem(const Imagem &) = delete;
+    Imagem &operator=(const Imagem &) = delete;
+    Imagem &operator=(Imagem &&o) noexcept
+    {
+        std::swap(dados, o.dados);
+        std::swap(tamanho, o.tamanho);
+        return *this;
+    }
+    ~Imagem() { sqlite3_free(dados); }
+};
+
+// The image kept in the cache, when there is one and it is sound.
+std::optional<Imagem> leImagem(sqlite3 *db)
+{
+    Comando c(db, "SELECT i.Soma, i.Dados FROM cache.Imagem i JOIN cache.Meta m ON m.Chave = 'imagem'"
+                  " AND CAST(m.Valor AS INTEGER) = i.Soma WHERE i.Id = 1");
+    if (!c.passo()) return std::nullopt;
+    const void *p = sqlite3_column_blob(c.s(), 1);
+    const int n = sqlite3_column_bytes(c.s(), 1);
+    std::optional<Imagem> imagem;
+    if (p && n > 0 && somaImagem(static_cast<const unsigned char *>(p), static_cast<size_t>(n)) == c.inteiro(0)) {
+        imagem.emplace();
+        imagem->dados = static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(n)));
+        if (!imagem->dados) return std::nullopt;
+        std::memcpy(imagem->dados, p, static_cast<size_t>(n));
+        imagem->tamanho = n;
+    }
+    c.executa();
+    return imagem;
+}
+
+void gravaImagem(sqlite3 *db)
+{
+    sqlite3_int64 tamanho = 0;
+    Imagem imagem;
+    imagem.dados = sqlite3_serialize(db, "main", &tamanho, 0);
+    imagem.tamanho = tamanho;
+    if (!imagem.dados || tamanho <= 0 || tamanho > 512 * 1024 * 1024) return;  // kept only when it is worth it
+    const std::int64_t soma = somaImagem(imagem.dados, static_cast<size_t>(tamanho));
+    Comando c(db, "INSERT OR REPLACE INTO cache.Imagem (Id, Soma, Dados) VALUES (1, ?, ?)");
+    c.liga(1, soma).ligaBlob(2, imagem.dados, static_cast<size_t>(tamanho)).executa();
+    Comando(db, "INSERT OR REPLACE INTO cache.Meta (Chave, Valor) VALUES ('imagem', ?)").liga(1, soma).executa();
 }
 
 }  // namespace
@@ -377,6 +513,13 @@ void IndiceExames::anexaCache(const std::string &arquivo)
     anexa.liga(1, arquivo.empty() ? std::string(":memory:") : arquivo).executa();
     sqlite3_busy_timeout(db, 10000);
     arquivoCache_ = arquivo;
+    if (arquivo.empty()) return;
+    // A cache, not a record: a commit need not wait for the disk (a commit
+    // lost to a power cut only makes the next opening read more), and
+    // readers never wait for a writer. The whole file fits in the page cache.
+    executaSql(db, "PRAGMA cache.journal_mode = WAL");
+    executaSql(db, "PRAGMA cache.synchronous = NORMAL");
+    executaSql(db, "PRAGMA cache.cache_size = -65536");
 }
 
 bool IndiceExames::validaCache(const std::string &pastaExames)
@@ -417,6 +560,7 @@ void IndiceExames::esvaziaCache()
     executaSql(db, "DELETE FROM cache.Texto");
     executaSql(db, "DELETE FROM cache.Arquivo");
     executaSql(db, "DELETE FROM cache.Pasta");
+    executaSql(db, "DELETE FROM cache.Meta WHERE Chave = 'imagem'");
 }
 
 bool IndiceExames::UsaCacheEmArquivo(const fs::path &arquivo, const fs::path &pastaExames)
@@ -467,6 +611,7 @@ void IndiceExames::CriaTabelasTemp()
     ApagaTabelasTemp();
     sqlite3 *db = bruto(banco());
     for (const char *sql : kTabelas) executaSql(db, sql);
+    for (const char *sql : kIndices) executaSql(db, sql);
     omitidos_.clear();
     // A fresh index starts from a valid cache (the in-memory one is made here).
     Comando tabelas(db, "SELECT COUNT(*) FROM cache.sqlite_master WHERE name = 'Pasta'");
@@ -528,6 +673,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
     const std::int64_t recente = agoraNanos() - 2'000'000'000LL;
 
     Transacao transacao(db);
+    const sqlite3_int64 mudancasAntes = sqlite3_total_changes64(db);
     const Descritor raiz(::open(pastaExames.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (raiz.fd < 0) {
         // A missing or unreachable folder: an empty index. The cache is kept
@@ -547,12 +693,10 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
     std::vector<Entrada> entradas;
     if (const auto nomes = nomesDe(raiz.fd)) {
         entradas.reserve(nomes->size());
-        for (const std::string &nome : *nomes) {
+        for (const auto &[nome, tipo] : *nomes) {
             // "*.": names without a dot; hidden names start with one.
             if (nome.empty() || nome.find('.') != std::string::npos) continue;
-            Entrada e{nome, {}, false};
-            e.statOk = ::fstatat(raiz.fd, nome.c_str(), &e.info, 0) == 0;
-            entradas.push_back(std::move(e));
+            entradas.push_back({nome, {}, false});
         }
     }
     // Names in byte order, so that codes do not depend on the file system.
@@ -599,6 +743,19 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
                          "INSERT INTO cache.Arquivo (Pasta, Bytes, Nome, Ino, Tamanho, Mtime, Ctime, Data, Hora, RG, Olho,"
                          " Medico, MedicoDobrado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING Id");
     Comando gravaTexto(db, "INSERT INTO cache.Texto (rowid, Diagnostico, Observacoes) VALUES (?, ?, ?)");
+    // The full-text rows go in together: the full-text table writes out
+    // what it holds at each statement that may be undone alone (the
+    // upserts of folders and files), so one row at a time between them
+    // would make one tiny segment per exam.
+    struct TextoPendente {
+        std::int64_t id;
+        std::string diagnostico, observacoes;
+    };
+    std::vector<TextoPendente> textos;
+    const auto gravaTextos = [&] {
+        for (const TextoPendente &t : textos) gravaTexto.liga(1, t.id).liga(2, t.diagnostico).liga(3, t.observacoes).executa();
+        textos.clear();
+    };
     Comando dataAntiga(db, "SELECT Data || ' ' || Hora FROM cache.Arquivo WHERE Id = ?");
 
     const auto esqueceArquivos = [&](std::int64_t id) {
@@ -621,21 +778,86 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         return true;
     };
 
+    // Which entries are as the cache has them: one stat per entry and per
+    // exam file read before, on several threads (the maps are only read).
+    std::vector<char> iguais(entradas.size(), 0);
+    emParalelo(entradas.size(), [&](size_t i) {
+        Entrada &e = entradas[i];
+        e.statOk = ::fstatat(raiz.fd, e.nome.c_str(), &e.info, 0) == 0;
+        const auto it = pastas.find(e.nome);
+        const bool diretorio = e.statOk && S_ISDIR(e.info.st_mode);
+        iguais[i] = it != pastas.end() && it->second.confiavel && e.statOk && it->second.diretorio == diretorio &&
+                    it->second.chave == chaveDe(e.info) && (!diretorio || intactos(e.nome, it->second));
+    });
     // Folders to read again, counted first so that progress has a total.
     std::vector<char> relidas(entradas.size(), 0);
     int total = 0;
     for (size_t i = 0; i < entradas.size(); ++i) {
-        const Entrada &e = entradas[i];
-        const auto it = pastas.find(e.nome);
-        const bool diretorio = e.statOk && S_ISDIR(e.info.st_mode);
-        const bool igual = it != pastas.end() && it->second.confiavel && e.statOk && it->second.diretorio == diretorio &&
-                           it->second.chave == chaveDe(e.info) && (!diretorio || intactos(e.nome, it->second));
-        if (it != pastas.end()) it->second.vista = true;
-        if (!igual) {
+        if (const auto it = pastas.find(entradas[i].nome); it != pastas.end()) it->second.vista = true;
+        if (!iguais[i]) {
             relidas[i] = 1;
             ++total;
         }
     }
+
+    // What a folder read again holds: its exam files, each with the header
+    // read when the cache does not have the file as it is. Read on a few
+    // threads, a batch of folders ahead of the writing (which is one
+    // thread's, in folder order).
+    struct Achado {
+        std::string nome;
+        struct stat info;
+        std::optional<Cabecalho> cab;
+    };
+    struct LeituraPasta {
+        bool pronta = false;
+        bool legivel = false;
+        std::vector<Achado> achados;
+    };
+    std::vector<LeituraPasta> leituras(entradas.size());
+    const auto le = [&](size_t i) {
+        const Entrada &e = entradas[i];
+        LeituraPasta &l = leituras[i];
+        const Descritor pastaFd(::openat(raiz.fd, e.nome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const auto nomes = pastaFd.fd >= 0 ? nomesDe(pastaFd.fd) : std::nullopt;
+        if (!nomes) return;
+        l.legivel = true;
+        const std::vector<ArquivoCache> *doCache = nullptr;
+        if (const auto p = pastas.find(e.nome); p != pastas.end())
+            if (const auto it = arquivos.find(p->second.id); it != arquivos.end()) doCache = &it->second;
+        for (const auto &[nome, tipo] : *nomes) {
+            if (!ehExame(nome)) continue;
+            const auto noCache = [&](const std::string &n) -> const ArquivoCache * {
+                if (doCache)
+                    for (const ArquivoCache &c : *doCache)
+                        if (c.nome == n) return &c;
+                return nullptr;
+            };
+            const ArquivoCache *antes = noCache(nome);
+            Achado a{nome, {}, std::nullopt};
+            // A regular file the cache does not know is opened at once: its
+            // facts come from the open file, before its header is read.
+            if (!antes && tipo == DT_REG) {
+                Cabecalho cab;
+                if (abreExame(pastaFd.fd, nome.c_str(), a.info, cab)) {
+                    if (S_ISREG(a.info.st_mode)) l.achados.push_back({nome, a.info, std::move(cab)});
+                    continue;
+                }
+            }
+            if (::fstatat(pastaFd.fd, nome.c_str(), &a.info, 0) != 0 || !S_ISREG(a.info.st_mode)) continue;
+            if (!antes || !(antes->chave == chaveDe(a.info))) a.cab = leCabecalho(pastaFd.fd, nome.c_str());
+            l.achados.push_back(std::move(a));
+        }
+        std::sort(l.achados.begin(), l.achados.end(), [](const Achado &a, const Achado &b) { return a.nome < b.nome; });
+    };
+    const auto preparaLote = [&](size_t inicio) {
+        constexpr size_t kLote = 256;
+        std::vector<size_t> lote;
+        for (size_t j = inicio; j < entradas.size() && lote.size() < kLote; ++j)
+            if (relidas[j] && entradas[j].statOk && S_ISDIR(entradas[j].info.st_mode)) lote.push_back(j);
+        emParalelo(lote.size(), [&](size_t k) { le(lote[k]); });
+        for (const size_t j : lote) leituras[j].pronta = true;
+    };
 
     int feitas = 0;
     for (size_t i = 0; i < entradas.size(); ++i) {
@@ -664,27 +886,16 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             confiaPasta.liga(1, confiavel ? 1 : 0).liga(2, 0).liga(3, id).executa();
             continue;
         }
-        const Descritor pastaFd(::openat(raiz.fd, e.nome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        const auto nomes = pastaFd.fd >= 0 ? nomesDe(pastaFd.fd) : std::nullopt;
-        if (!nomes) {
+        if (!leituras[i].pronta) preparaLote(i);
+        const LeituraPasta leitura = std::move(leituras[i]);
+        leituras[i] = LeituraPasta{};
+        if (!leitura.legivel) {
             omitidos_.push_back({*texto, QStringLiteral("a pasta não pôde ser lida; seus exames não foram listados")});
             esqueceArquivos(id);
             confiaPasta.liga(1, 0).liga(2, 0).liga(3, id).executa();
             continue;
         }
-
-        struct Achado {
-            std::string nome;
-            struct stat info;
-        };
-        std::vector<Achado> achados;
-        for (const std::string &nome : *nomes) {
-            if (!ehExame(nome)) continue;
-            struct stat info {};
-            if (::fstatat(pastaFd.fd, nome.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) continue;
-            achados.push_back({nome, info});
-        }
-        std::sort(achados.begin(), achados.end(), [](const Achado &a, const Achado &b) { return a.nome < b.nome; });
+        const std::vector<Achado> &achados = leitura.achados;
 
         std::unordered_map<std::string, const ArquivoCache *> lidos;
         if (const auto it = arquivos.find(id); it != arquivos.end())
@@ -701,16 +912,16 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         for (size_t k = 0; k < achados.size(); ++k) {
             const Achado &a = achados[k];
             const std::string base = a.nome.substr(0, a.nome.size() - 4);
-            const QString mostrado = *texto + QLatin1Char('/') + QString::fromLocal8Bit(a.nome);
+            const auto mostrado = [&] { return *texto + QLatin1Char('/') + QString::fromLocal8Bit(a.nome); };
             if (escolhido[base] != k) {
-                omitidos_.push_back({mostrado, QStringLiteral("há outro exame com este nome (%1), que foi listado")
+                omitidos_.push_back({mostrado(), QStringLiteral("há outro exame com este nome (%1), que foi listado")
                                                    .arg(QString::fromLocal8Bit(achados[escolhido[base]].nome))});
                 confiavel = false;
                 continue;
             }
             const auto nomeExame = nomeTexto(base);
             if (!nomeExame) {
-                omitidos_.push_back({mostrado, QStringLiteral("o nome do arquivo não é um texto válido")});
+                omitidos_.push_back({mostrado(), QStringLiteral("o nome do arquivo não é um texto válido")});
                 confiavel = false;
                 continue;
             }
@@ -728,7 +939,8 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             }
             // Read once per new or changed file: the exam's own date and time;
             // the file's time only when the header cannot be read.
-            const Cabecalho cab = leCabecalho(pastaFd.fd, a.nome.c_str());
+            // Read ahead whenever the cache did not have the file as it is.
+            const Cabecalho cab = a.cab ? *a.cab : leCabecalho(raiz.fd, (e.nome + '/' + a.nome).c_str());
             ++cabecalhosLidos_;
             QDate data = cab.data;
             QTime hora = cab.hora;
@@ -740,10 +952,12 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             // A file written just now may be written again within the same
             // time step: it is read again at the next refresh.
             if (chaveArquivo.mtime >= recente) chaveArquivo.ctime = -1;
-            if (antes != (data.toString(Qt::ISODate) + QLatin1Char(' ') + hora.toString(Qt::ISODate)).toStdString()) mudou_ = true;
+            const std::string dataTexto = data.toString(Qt::ISODate).toStdString();
+            const std::string horaTexto = hora.toString(Qt::ISODate).toStdString();
+            if (antes != dataTexto + ' ' + horaTexto) mudou_ = true;
             gravaArquivo.liga(1, id).ligaBlob(2, a.nome).liga(3, *nomeExame);
             gravaArquivo.liga(4, chaveArquivo.ino).liga(5, chaveArquivo.tamanho).liga(6, chaveArquivo.mtime).liga(7, chaveArquivo.ctime);
-            gravaArquivo.liga(8, data.toString(Qt::ISODate)).liga(9, hora.toString(Qt::ISODate));
+            gravaArquivo.liga(8, dataTexto).liga(9, horaTexto);
             const QString medico = QString::fromStdString(cab.linhas[kMedico]);
             gravaArquivo.liga(10, QString::fromStdString(cab.linhas[kRG]).trimmed())
                 .liga(11, QString::fromStdString(cab.linhas[kOlho]).trimmed())
@@ -753,7 +967,8 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             const std::int64_t idArquivo = gravaArquivo.inteiro(0);
             gravaArquivo.executa();
             mantidos.insert(idArquivo);
-            gravaTexto.liga(1, idArquivo).liga(2, cab.linhas[kDiagnostico]).liga(3, cab.linhas[kObservacoes]).executa();
+            textos.push_back({idArquivo, cab.linhas[kDiagnostico], cab.linhas[kObservacoes]});
+            if (textos.size() >= 20000) gravaTextos();
         }
         // Files gone from the folder.
         if (const auto it = arquivos.find(id); it != arquivos.end())
@@ -765,6 +980,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
                 }
         confiaPasta.liga(1, confiavel ? 1 : 0).liga(2, static_cast<std::int64_t>(mantidos.size())).liga(3, id).executa();
     }
+    gravaTextos();
     // Patient entries gone from the exams folder.
     for (const auto &[nome, p] : pastas)
         if (!p.vista) {
@@ -776,22 +992,55 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         return a.Pasta == b.Pasta && a.Motivo == b.Motivo;
     };
     if (!std::equal(omitidos_.begin(), omitidos_.end(), omitidosAntes.begin(), omitidosAntes.end(), mesmaOmissao)) mudou_ = true;
-    derivaTabelas();
+    // The tables follow from the cache's rows alone: when not one of them
+    // changed, an image made from them is those tables. It is made at the
+    // first refresh that finds nothing changed, so that a refresh after
+    // changes does not pay for it.
+    std::optional<Imagem> imagem;
+    bool gravaNova = false;
+    if (!arquivoCache_.empty()) {
+        if (sqlite3_total_changes64(db) != mudancasAntes) {
+            executaSql(db, "DELETE FROM cache.Meta WHERE Chave = 'imagem'");
+        } else {
+            imagem = leImagem(db);
+            gravaNova = !imagem;
+        }
+    }
+    if (!imagem) {
+        derivaTabelas();
+        if (gravaNova) gravaImagem(db);
+    }
     transacao.confirma();
+    if (!imagem) return;
+    const sqlite3_int64 tamanho = imagem->tamanho;
+    // The database owns the bytes from here on, whether it takes them or not.
+    unsigned char *dados = std::exchange(imagem->dados, nullptr);
+    if (sqlite3_deserialize(db, "main", dados, tamanho, tamanho,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) == SQLITE_OK)
+        return;
+    // Not taken: the tables are made again from the cache.
+    ApagaTabelasTemp();
+    Transacao refaz(db);
+    for (const char *sql : kTabelas) executaSql(db, sql);
+    derivaTabelas();
+    refaz.confirma();
 }
 
 void IndiceExames::derivaTabelas()
 {
     sqlite3 *db = bruto(banco());
+    for (const char *sql : kApagaIndices) executaSql(db, sql);
     executaSql(db, "DELETE FROM main.PacTempor");
     executaSql(db, "DELETE FROM main.ExamTempor");
-    // Codes in scan order: patients by name bytes, exams by patient and file name bytes.
-    executaSql(db, "INSERT INTO main.PacTempor (Codigo, Nome, NomeMaiusculo)"
-                   " SELECT row_number() OVER (ORDER BY Bytes), Nome, Dobrado FROM cache.Pasta ORDER BY Bytes");
+    // Codes in scan order: patients by name bytes, exams by patient and file
+    // name bytes (the walk over the cache's own indexes needs no sorting; an
+    // empty table numbers its rows 1, 2, ... in the order they come).
+    executaSql(db, "INSERT INTO main.PacTempor (Codigo, Nome, NomeMaiusculo, IdPasta)"
+                   " SELECT row_number() OVER (ORDER BY Bytes), Nome, Dobrado, Id FROM cache.Pasta ORDER BY Bytes");
     executaSql(db, "INSERT INTO main.ExamTempor (Codigo, Nome, CodPaciente, TipoExame, Data, Hora, IdArquivo)"
-                   " SELECT row_number() OVER (ORDER BY p.Bytes, a.Bytes), a.Nome, p.Codigo, 'T', a.Data, a.Hora, a.Id"
-                   " FROM cache.Arquivo a JOIN (SELECT Id, Bytes, row_number() OVER (ORDER BY Bytes) AS Codigo"
-                   " FROM cache.Pasta) p ON p.Id = a.Pasta ORDER BY p.Bytes, a.Bytes");
+                   " SELECT NULL, a.Nome, p.Codigo, 'T', a.Data, a.Hora, a.Id"
+                   " FROM main.PacTempor p JOIN cache.Arquivo a ON a.Pasta = p.IdPasta ORDER BY p.Codigo, a.Bytes");
+    for (const char *sql : kIndices) executaSql(db, sql);
 }
 
 std::vector<ResultadoBusca> IndiceExames::Busca(const CriterioBusca &criterio, int limite) const

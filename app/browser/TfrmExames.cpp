@@ -739,7 +739,8 @@ QTreeWidgetItem *TfrmExames::AdicionaPaciente(const QString &nome, int codigo)
 {
     auto *no = new NoArvore(QStringList{nome});
     no->setData(0, kPapelCodigo, codigo);
-    no->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    if (iconePasta_.isNull()) iconePasta_ = style()->standardIcon(QStyle::SP_DirIcon);
+    no->setIcon(0, iconePasta_);
     const QSignalBlocker bloqueio(trwExplorar_);
     trwExplorar_->addTopLevelItem(no);
     paiAtual_ = no;

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QIcon>
 
 #include <functional>
 #include <memory>
@@ -151,6 +152,7 @@ private:
     bool pacEscolhido_ = false;
     bool novoPaciente_ = false;
     QTreeWidgetItem *paiAtual_ = nullptr;  // where AdicionaExame adds children
+    QIcon iconePasta_;  // the patients' icon, taken from the style once
 
     // The exam shown in the panel: its file and decoded lines (for the notes).
     LinhasExame linhasPainel_;

@@ -136,6 +136,9 @@ TEST_F(CacheIndiceTest, AbrirSemMudancaNaoLeNadaDeNovo)
     EXPECT_EQ(abre(&pastas, &cabecalhos), primeiro);
     EXPECT_EQ(pastas, 0);
     EXPECT_EQ(cabecalhos, 0);
+    // Once more, now from the tables' image the refresh above kept.
+    EXPECT_EQ(abre(&pastas, &cabecalhos), primeiro);
+    EXPECT_EQ(pastas, 0);
     EXPECT_TRUE(fs::exists(cache));
     EXPECT_FALSE(fs::exists(exames / "indice.sqlite"));
 }
@@ -250,6 +253,36 @@ TEST_F(CacheIndiceTest, CadaMudancaDaOMesmoQueReconstruirTudo)
     }
 }
 
+// Enough folders for the stats and the reading to run on several threads:
+// the refresh still equals a full rebuild and reads only what changed.
+TEST_F(CacheIndiceTest, MuitasPastasLidasEmParalelo)
+{
+    const auto pasta = [&](int i) { return "Paciente " + std::to_string(1000 + i); };
+    for (int i = 0; i < 300; ++i) {
+        for (const char *nome : {"OD_1", "OS_2"}) semCabecalho(pasta(i), nome);
+        if (i % 50 == 0) grava(pasta(i), "OD_cab", "0" + std::to_string(1 + i / 50) + "/02/2020", "10:00:00");
+    }
+    envelhece(exames);
+    int pastas = -1, cabecalhos = -1;
+    EXPECT_EQ(abre(&pastas, &cabecalhos), completo());
+    EXPECT_EQ(pastas, 305);
+    EXPECT_EQ(cabecalhos, 4 + 300 * 2 + 6);
+
+    semCabecalho(pasta(70), "OS_novo");
+    {
+        // Rewritten in place, longer: only the file's own times tell.
+        const fs::path arquivo = exames / pasta(250) / "OD_1.tpx";
+        const auto hora = fs::last_write_time(arquivo);
+        escreve(arquivo, "sem cabeçalho, reescrito");
+        fs::last_write_time(arquivo, hora + std::chrono::seconds(30));
+    }
+    fs::remove_all(exames / pasta(10));
+    envelhece(exames);
+    EXPECT_EQ(abre(&pastas, &cabecalhos), completo());
+    EXPECT_EQ(pastas, 2);
+    EXPECT_EQ(cabecalhos, 2);  // the new file and the rewritten one
+}
+
 TEST_F(CacheIndiceTest, CacheDanificadoOuAlheioEhRefeito)
 {
     const std::string certo = completo();
@@ -283,12 +316,37 @@ TEST_F(CacheIndiceTest, CacheDanificadoOuAlheioEhRefeito)
              }
              QSqlDatabase::removeDatabase(QStringLiteral("dano"));
          }},
+        // The rows are sound, the saved image of the tables is not: the
+        // tables are made again from the rows.
+        {"imagem das tabelas estragada",
+         [&] {
+             {
+                 QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dano"));
+                 b.setDatabaseName(QString::fromStdString(cache.string()));
+                 ASSERT_TRUE(b.open());
+                 QSqlQuery q(b);
+                 ASSERT_TRUE(q.exec(QStringLiteral("SELECT Dados FROM Imagem")) && q.next());
+                 QByteArray dados = q.value(0).toByteArray();
+                 q.finish();
+                 for (qsizetype i = dados.size() / 3; i < dados.size(); i += 97) dados[i] = static_cast<char>(dados[i] ^ 0x5a);
+                 q.prepare(QStringLiteral("UPDATE Imagem SET Dados = ?"));
+                 q.addBindValue(dados);
+                 ASSERT_TRUE(q.exec());
+                 b.close();
+             }
+             QSqlDatabase::removeDatabase(QStringLiteral("dano"));
+         }},
     };
     for (const Dano &d : danos) {
         abre();
         d.faz();
         int pastas = -1;
         const std::string refeito = abre(&pastas);
+        if (std::string(d.nome) == "imagem das tabelas estragada") {
+            EXPECT_EQ(refeito, certo) << d.nome;
+            EXPECT_EQ(pastas, 0) << d.nome << ": the folders are as the rows say";
+            continue;
+        }
         if (std::string(d.nome) == "linhas apagadas por fora") {
             // Rows gone from a sound file: the folders they were in no
             // longer prove anything and are read again.
