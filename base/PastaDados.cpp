@@ -40,7 +40,17 @@ std::optional<std::string> PreparaPastaDeDados(const fs::path &destino, const fs
     fs::create_directories(destino, erro);
     if (erro) return "não foi possível criar a pasta \"" + destino.string() + "\": " + erro.message();
     if (fs::is_directory(modelo, erro)) {
-        fs::copy(modelo, destino, fs::copy_options::recursive | fs::copy_options::skip_existing, erro);
+        for (auto i = fs::recursive_directory_iterator(modelo, erro); !erro && i != fs::recursive_directory_iterator();
+             i.increment(erro)) {
+            const fs::path alvo = destino / fs::relative(i->path(), modelo);
+            if (fs::exists(fs::symlink_status(alvo))) continue;
+            if (i->is_directory()) {
+                fs::create_directories(alvo, erro);
+            } else if (fs::copy_file(i->path(), alvo, erro)) {
+                // The defaults are shipped read-only; the user's copy is the user's to change.
+                fs::permissions(alvo, fs::perms::owner_write, fs::perm_options::add, erro);
+            }
+        }
         if (erro)
             return "não foi possível copiar a configuração inicial de \"" + modelo.string() + "\" para \"" +
                    destino.string() + "\": " + erro.message();
