@@ -56,7 +56,7 @@ for f in ./usr/lib/vk7315/VK7315 ./usr/bin/vk7315 ./usr/lib/vk7315/modulos/Axial
          ./usr/share/icons/hicolor/scalable/apps/vk7315.svg ./usr/share/vk7315/padrao/VK7315.INI; do
   grep -q " $f" <<< "$conteudo" || falha "o pacote não tem $f"
 done
-dpkg-deb -c "$exemplos" | grep -q '/usr/share/vk7315/exemplos/.*\.tpx$' || falha "o pacote de exemplos não tem exames"
+grep -q '/usr/share/vk7315/exemplos/.*\.tpx$' <<< "$(dpkg-deb -c "$exemplos")" || falha "o pacote de exemplos não tem exames"
 
 # lintian: no error; the warnings are shown.
 lintian --fail-on error "$principal" "$exemplos" > "$pasta/lintian.log" 2>&1
