@@ -160,6 +160,23 @@ typedef int32_t (*TProcessaMapas)(VKHandle Handle, VKFluxo *const *DadosPac,
                                   VKFluxo *Resposta,
                                   const TParamMapa *ParamMapa);
 
+/* What the host can do with the exam a map window shows, offered through
+ * the map module's optional entry `DefineAcaoExame`. */
+#define VK_ACAO_EXPORTAR_DICOM 1 /* the exam's DICOM objects into a folder */
+#define VK_ACAO_ENVIAR_PACS 2    /* the same sent to the clinic's archive */
+
+/* Host callback: runs action Acao on the exam the map was opened for, with
+ * Janela (the map window) as the parent of the host's dialogs and messages;
+ * the host tells the operator the outcome itself. Returns 1 when done. */
+typedef int32_t (*TAcaoExame)(void *Contexto, VKHandle Janela, int32_t Acao);
+
+/* Map module, optional entry `DefineAcaoExame`: the host calls it before
+ * ProcessaMapa with the callback for the exam it opens, and with nulls once
+ * ProcessaMapa has returned. A window opened with a callback offers the
+ * actions; without one (an exam not yet saved, a host that never calls the
+ * entry) it offers none. Hosts and modules without it lose nothing. */
+typedef void (*TDefineAcaoExame)(TAcaoExame Acao, void *Contexto);
+
 /* Optional: the contract version the module speaks. */
 typedef int32_t (*TVKVersaoContrato)(void);
 

@@ -199,8 +199,16 @@ void TfrmExames::AbreMapa(const QString &legenda)
             dialogos().mensagem(this, QString::fromStdString(erro->mensagem()), kInformacao, Icone::Erro);
             return;
         }
+        // The map window's DICOM menu acts on this exam, as the browser's button does.
+        const AcaoExame acaoExame = [this, arquivo](VKHandle janela, int acao) {
+            QWidget *pai = janela ? reinterpret_cast<QWidget *>(janela) : this;
+            if (acao == VK_ACAO_EXPORTAR_DICOM) ExportaDicom(pai, programa_, arquivo);
+            else if (acao == VK_ACAO_ENVIAR_PACS) EnviaAoPacs(pai, programa_, arquivo);
+            else return false;
+            return true;
+        };
         carregou = vk::AbreMapa(pastaMapas() / nomeArquivoModulo(legenda.toStdString()), static_cast<VKHandle>(handle()),
-                                nullptr, nullptr, exame, programa_.paramMapa());
+                                nullptr, nullptr, exame, programa_.paramMapa(), acaoExame);
     }
     if (!carregou) dialogos().mensagem(this, moduloNaoCarregado(legenda), kInformacao, Icone::Erro);
 }

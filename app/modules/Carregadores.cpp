@@ -73,7 +73,8 @@ bool CarregaMapa(const std::filesystem::path &caminho)
     libera(gMapa);
     gMapa.Biblioteca = carrega(caminho, {{"ProcessaMapa", endereco(gMapa.ProcessaMapa), true},
                                          {"InfoMapa", endereco(gMapa.InfoMapa), true},
-                                         {"Visualizar", endereco(gMapa.Visualizar), false}});
+                                         {"Visualizar", endereco(gMapa.Visualizar), false},
+                                         {"DefineAcaoExame", endereco(gMapa.DefineAcaoExame), false}});
     return static_cast<bool>(gMapa.Biblioteca);
 }
 

@@ -28,6 +28,7 @@ struct MapaDLL {
     TProcessaMapa ProcessaMapa = nullptr;
     TInfoMapa InfoMapa = nullptr;
     TVisualizar Visualizar = nullptr;  // optional
+    TDefineAcaoExame DefineAcaoExame = nullptr;  // optional
 };
 
 struct MapasDLL {

@@ -95,10 +95,30 @@ bool DetectaAneis(const fs::path &modulo, VKHandle janela, FluxoMemoria &frontal
 }
 
 bool AbreMapa(const fs::path &modulo, VKHandle janela, VKFluxo *frontal, VKFluxo *lateral, const TExame &exame,
-              const TParamMapa &param)
+              const TParamMapa &param, const AcaoExame &acaoExame)
 {
     if (!CarregaMapa(modulo)) return false;
     LiberaAoSair libera{&LiberaMapa};
+    // The action is offered for this call only: taken back before the
+    // module is unloaded, whichever way ProcessaMapa ends.
+    struct OfereceAcao {
+        TDefineAcaoExame define = nullptr;
+        ~OfereceAcao()
+        {
+            if (define) chamaProtegido([this] { define(nullptr, nullptr); });
+        }
+    } oferta;
+    if (acaoExame && Mapa().DefineAcaoExame) {
+        const TAcaoExame chamada = [](void *contexto, VKHandle janelaMapa, int32_t acao) -> int32_t {
+            try {
+                return (*static_cast<const AcaoExame *>(contexto))(janelaMapa, acao) ? 1 : 0;
+            } catch (...) {
+                return 0;
+            }
+        };
+        oferta.define = Mapa().DefineAcaoExame;
+        if (!chamaProtegido([&] { oferta.define(chamada, const_cast<AcaoExame *>(&acaoExame)); })) return false;
+    }
     LinhasExame cabecalho(exame.Cabecalho.begin(), exame.Cabecalho.end());
     FluxoMemoria dadosPac;
     const std::string texto = MontaDadosPac(cabecalho);

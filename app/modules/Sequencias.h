@@ -39,8 +39,12 @@ bool DetectaAneis(const std::filesystem::path &modulo, VKHandle janela, FluxoMem
 // Opens a map of one exam in a single-exam map module (the wizard's map
 // preview with images, the browser's map without). False only when the
 // module could not be loaded or threw.
+// `acaoExame`, when given, is what the map window may ask of the host for
+// this exam (VK_ACAO_EXPORTAR_DICOM, VK_ACAO_ENVIAR_PACS), called with the
+// map window's handle; it is offered only to modules with DefineAcaoExame.
+using AcaoExame = std::function<bool(VKHandle janela, int acao)>;
 bool AbreMapa(const std::filesystem::path &modulo, VKHandle janela, VKFluxo *frontal, VKFluxo *lateral,
-              const TExame &exame, const TParamMapa &param);
+              const TExame &exame, const TParamMapa &param, const AcaoExame &acaoExame = {});
 
 // The browser's preview picture through the module's Visualizar. False when
 // the module could not be loaded, has no Visualizar, threw, or wrote nothing.

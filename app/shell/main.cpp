@@ -1,8 +1,10 @@
 // VK7315: the workstation program of the corneal topographer.
 #include "Ajuda.h"
+#include "Dialogos.h"
 #include "Formularios.h"
 #include "Fontes.h"
 #include "Memoria.h"
+#include "PastaDados.h"
 #include "Programa.h"
 #include "Regional.h"
 #include "Sinais.h"
@@ -31,7 +33,20 @@ int main(int argc, char **argv)
     vk::instalaAjuda(&ajuda);
     vk::instalaTeclaAjuda(aplicacao);
 
-    vk::Programa programa(pasta.toStdString(), {regional, tela, barraTarefas});
+    // An installed program keeps the operator's files in a folder of the
+    // user's, made on the first start from the defaults the package ships.
+    const std::filesystem::path pastaPrograma = pasta.toStdString();
+    const std::filesystem::path dados = vk::PastaDeDados(pastaPrograma);
+    if (dados != pastaPrograma) {
+        if (const auto falha = vk::PreparaPastaDeDados(dados, pastaPrograma / VK_PADRAO_RELATIVO)) {
+            vk::dialogos().mensagem(
+                nullptr, QString::fromStdString("Não foi possível preparar a pasta de dados: " + *falha + "."),
+                QStringLiteral("VK7315"), vk::Icone::Erro);
+            return 1;
+        }
+    }
+
+    vk::Programa programa(dados, {regional, tela, barraTarefas});
     vk::TfrmPrincipal principal(programa, vk::FormulariosDoPrograma(vk::leitorInfoPadrao()), vk::leitorInfoPadrao());
     if (!principal.iniciado()) return 1;
     vk::EncerramentoPorSinal sinais([&principal] {

@@ -3,6 +3,7 @@
 
 #include "JanelaMapa.h"
 #include "Modulo.h"
+#include "PastaDados.h"
 #include "Preparacao.h"
 #include "vkfluxo.hpp"
 
@@ -40,7 +41,17 @@ void MantemBibliotecasDoModulo()
 const bool gBibliotecasMantidas =
     (MantemBibliotecasDoModulo(), MantemModuloCarregado(reinterpret_cast<const void *>(&MantemBibliotecasDoModulo)), true);
 
+// The host's action on the exam of the next map window; see DefineAcaoExame.
+TAcaoExame gAcaoExame = nullptr;
+void *gContextoAcao = nullptr;
+
 }  // namespace
+
+void DefineAcaoExame(TAcaoExame acao, void *contexto)
+{
+    gAcaoExame = acao;
+    gContextoAcao = acao ? contexto : nullptr;
+}
 
 std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
 {
@@ -69,7 +80,14 @@ std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
             cabecalho.assign(bytes.begin(), bytes.end());
         }
         argumentos.DadosPac = cabecalho;
-        entrada.pastaPrograma = QCoreApplication::applicationDirPath().toStdString();
+        const std::filesystem::path pasta = QCoreApplication::applicationDirPath().toStdString();
+        entrada.pastaPrograma = vk::PastaDeDados(pasta);
+        entrada.pastaAjuda = pasta / "ajuda";
+        if (gAcaoExame) {
+            entrada.acaoExame = [acao = gAcaoExame, contexto = gContextoAcao](QWidget *janela, int qual) {
+                return acao(contexto, reinterpret_cast<VKHandle>(janela), qual) == 1;
+            };
+        }
 
         auto sessao = std::make_unique<Sessao>();
         PreparaSessao(*sessao, argumentos);

@@ -65,7 +65,8 @@ TfrmMapa::TfrmMapa(Sessao &sessao, EntradaJanela entrada, QWidget *pai)
     if (s_.ModuloMapa == Modulo::Axial) setMinimumSize(623, 500);
     setModal(true);
     const bool axial = s_.ModuloMapa == Modulo::Axial;
-    ajuda_ = std::make_unique<AjudaHtml>(QString::fromStdString((entrada_.pastaPrograma / "ajuda").string()));
+    const auto pastaAjuda = entrada_.pastaAjuda.empty() ? entrada_.pastaPrograma / "ajuda" : entrada_.pastaAjuda;
+    ajuda_ = std::make_unique<AjudaHtml>(QString::fromStdString(pastaAjuda.string()));
     defineArquivoAjuda(this, axial ? kAjudaAxial : kAjudaTangencial);
     if (!axial) defineContextoAjuda(this, 9);
 
@@ -411,6 +412,21 @@ void TfrmMapa::MontaMenu()
     connect(MostrarCeratometrias1_, &QAction::triggered, this, [this] { AlternaCeratometria(true); });
     if (CeratometriaConvencional1_)
         connect(CeratometriaConvencional1_, &QAction::triggered, this, [this] { AlternaCeratometria(false); });
+
+    // The exam's DICOM objects, written or sent by the program that opened
+    // the map (the same work as the browser's "DICOM" button).
+    if (entrada_.acaoExame) {
+        menu_->addSeparator();
+        QMenu *dicom = menu_->addMenu(QStringLiteral("DICOM"));
+        dicom->setObjectName(QStringLiteral("mnuDicom"));
+        const auto acao = [&](const QString &texto, const char *nome, int qual) {
+            QAction *a = dicom->addAction(texto);
+            a->setObjectName(QString::fromUtf8(nome));
+            connect(a, &QAction::triggered, this, [this, qual] { entrada_.acaoExame(this, qual); });
+        };
+        acao(QStringLiteral("Exportar DICOM..."), "actExportarDicom", VK_ACAO_EXPORTAR_DICOM);
+        acao(QStringLiteral("Enviar ao PACS"), "actEnviarPacs", VK_ACAO_ENVIAR_PACS);
+    }
 }
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -43,7 +44,12 @@ class TfrmIndexes;
 // What the window receives from ProcessaMapa besides the prepared session.
 struct EntradaJanela {
     QImage fotoFrontal, fotoLateral;  // null when absent
-    std::filesystem::path pastaPrograma;  // help pages, levels file, clinic data
+    std::filesystem::path pastaPrograma;  // levels file, settings, clinic data
+    std::filesystem::path pastaAjuda;     // help pages; empty: pastaPrograma/ajuda
+    // The host's actions on the exam (VK_ACAO_EXPORTAR_DICOM,
+    // VK_ACAO_ENVIAR_PACS) with this window as their parent; empty when the
+    // host offers none, and then the window shows none.
+    std::function<bool(QWidget *janela, int acao)> acaoExame;
 };
 
 class TfrmMapa : public QDialog {

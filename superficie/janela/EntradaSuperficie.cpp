@@ -7,6 +7,7 @@
 #include "JanelaSuperficie.h"
 #include "Miniatura.h"
 #include "Modulo.h"
+#include "PastaDados.h"
 #include "vkfluxo.hpp"
 
 #include <QApplication>
@@ -75,7 +76,9 @@ std::int32_t ExecutaProcessaMapa(TipoSuperficie tipo, const ArgumentosProcessaMa
             const auto bytes = vk::leTudo(a.DadosPac);
             entrada.cabecalho = vk::divideLinhas(std::string(bytes.begin(), bytes.end()));
         }
-        entrada.pastaPrograma = QCoreApplication::applicationDirPath().toStdString();
+        const std::filesystem::path pasta = QCoreApplication::applicationDirPath().toStdString();
+        entrada.pastaPrograma = vk::PastaDeDados(pasta);
+        entrada.pastaAjuda = pasta / "ajuda";
         auto mapa = std::make_shared<MapaSuperficie>();
         const double fator = a.ParamMapa ? a.ParamMapa->FatorCorrecao : 0;
         if (auto erro = CalculaMapaSuperficie(tipo, *a.MatAnel1, *a.MatAnel2, *a.MatAng, fator, *mapa))

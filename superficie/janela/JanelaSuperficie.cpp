@@ -48,7 +48,8 @@ JanelaSuperficie::JanelaSuperficie(EntradaJanelaSuperficie entrada, QWidget *pai
     setFont(fonteWindows(QStringLiteral("MS Sans Serif"), 8));
     setFixedSize(800, 600);
     setModal(true);
-    ajuda_ = std::make_unique<AjudaHtml>(QString::fromStdString((e_.pastaPrograma / "ajuda").string()));
+    const auto pastaAjuda = e_.pastaAjuda.empty() ? e_.pastaPrograma / "ajuda" : e_.pastaAjuda;
+    ajuda_ = std::make_unique<AjudaHtml>(QString::fromStdString(pastaAjuda.string()));
 
     MontaCabecalho();
     PageControl1_ = new QTabWidget(this);

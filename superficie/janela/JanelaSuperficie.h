@@ -35,7 +35,8 @@ struct EntradaJanelaSuperficie {
     std::string erro;                            // then: why
     Exame exame;
     std::vector<std::string> cabecalho;
-    std::filesystem::path pastaPrograma;  // help pages, clinic data
+    std::filesystem::path pastaPrograma;  // clinic data
+    std::filesystem::path pastaAjuda;     // help pages; empty: pastaPrograma/ajuda
 };
 
 class JanelaSuperficie : public QDialog {

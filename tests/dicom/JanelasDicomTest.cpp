@@ -7,16 +7,19 @@
 #include "Exame.h"
 #include "Programa.h"
 #include "Regional.h"
+#include "Sequencias.h"
 #include "Tela.h"
 #include "TfrmExames.h"
 #include "TfrmWorklist.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QPushButton>
@@ -186,6 +189,73 @@ TEST_F(NavegadorDicomTest, ODadoDaWorklistVaiEmboraComOExameExcluido)
     excluir->click();
     EXPECT_FALSE(fs::exists(exame));
     EXPECT_FALSE(fs::exists(dicom::ArquivoAgendamento(exame)));
+}
+
+// The map window opened from the browser offers the same DICOM actions on
+// its exam, with the program's own work; a map opened without an exam file
+// behind it (the wizard's preview) offers none, even though the module
+// stays loaded from the browser's call.
+TEST_F(NavegadorDicomTest, AJanelaDoMapaExportaOExameQueMostra)
+{
+    fs::copy_file(VK_AXIAL, pasta / "modulos" / "Axial.so");
+    abre("");
+    BarraMapas barra;
+    barra.botoes.push_back({QStringLiteral("Axial"), QStringLiteral("Mapa axial"), 0, AcaoMapa::UmExame});
+    janela->MontaBarraMapas(barra);
+    selecionaExame();
+
+    // What the operator finds in the map window's "Opções" menu, and the
+    // export run from there.
+    struct Visto {
+        bool janela = false;
+        bool menuDicom = false;
+    };
+    const auto abreMapaEOlha = [&](const std::function<void()> &abreMapa, bool exporta) {
+        Visto visto;
+        QTimer olha;
+        QObject::connect(&olha, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == janela || visto.janela) return;
+            visto.janela = true;
+            QMenu *dicom = modal->findChild<QMenu *>(QStringLiteral("mnuDicom"));
+            visto.menuDicom = dicom != nullptr;
+            if (dicom && exporta) {
+                dialogos.arquivos.push_back(QString::fromStdString(saida.string()));
+                dicom->findChild<QAction *>(QStringLiteral("actExportarDicom"))->trigger();
+            }
+            modal->close();
+        });
+        olha.start(100);
+        abreMapa();
+        olha.stop();
+        return visto;
+    };
+
+    const Visto doNavegador = abreMapaEOlha(
+        [&] {
+            auto *botao = janela->findChild<QAbstractButton *>(QStringLiteral("tbMapa_Axial"));
+            ASSERT_NE(botao, nullptr);
+            botao->click();
+        },
+        true);
+    ASSERT_TRUE(doNavegador.janela);
+    EXPECT_TRUE(doNavegador.menuDicom);
+    ASSERT_NE(dialogos.ultimaMensagem(), nullptr);
+    EXPECT_TRUE(dialogos.ultimaMensagem()->texto.contains(QStringLiteral("arquivos DICOM gravados")))
+        << dialogos.ultimaMensagem()->texto.toStdString();
+    EXPECT_TRUE(fs::exists(saida / "OS_030425_102030_relatorio.dcm"));
+    EXPECT_TRUE(fs::exists(saida / "OS_030425_102030_mapa.dcm"));
+
+    TExame exame;
+    ASSERT_FALSE(LeExame(exames / "Fixo de Teste Araújo" / "OS_030425_102030.tpx", exame));
+    const Visto semArquivo = abreMapaEOlha(
+        [&] {
+            EXPECT_TRUE(AbreMapa(pasta / "modulos" / "Axial.so", static_cast<VKHandle>(nullptr), nullptr, nullptr,
+                                 exame, programa->paramMapa()));
+        },
+        false);
+    EXPECT_TRUE(semArquivo.janela);
+    EXPECT_FALSE(semArquivo.menuDicom);
 }
 
 TEST(Worklist, ODadoDaWorklistSegueOExameRenomeado)

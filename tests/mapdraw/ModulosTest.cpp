@@ -61,7 +61,8 @@ TEST(Modulos, InfoMapaEscreveAsQuatroLinhas)
 TEST(Modulos, ExportamSoAsEntradasDoContratoComOsNomesExatos)
 {
     const std::set<std::string> obrigatorias = {"InfoMapa", "Visualizar", "ProcessaMapa"};
-    const std::set<std::string> contrato = {"InfoMapa", "Visualizar", "ProcessaMapa", "VKVersaoContrato"};
+    const std::set<std::string> contrato = {"InfoMapa", "Visualizar", "ProcessaMapa", "DefineAcaoExame",
+                                            "VKVersaoContrato"};
     for (const char *arquivo : {"Axial.so", "Tangencial.so"}) {
         SCOPED_TRACE(arquivo);
         Modulo m(arquivo);

@@ -110,7 +110,7 @@ public:
         auto *botoes = new QHBoxLayout;
         botoes->addStretch();
         const auto desenha = [this](QPainter &p, const QRect &pagina) {
-            DesenhaRelatorioDiferenca(p, pagina, c_, TimbreDaPasta(QCoreApplication::applicationDirPath()));
+            DesenhaRelatorioDiferenca(p, pagina, c_, TimbreDaPasta(PastaDadosDoModulo()));
         };
         auto *imprimir = new QPushButton(QStringLiteral("Imprimir"), this);
         imprimir->setObjectName("btnImprimir");

@@ -3,6 +3,7 @@
 #include "Desenho.h"
 #include "Escolha.h"
 #include "Modulo.h"
+#include "PastaDados.h"
 #include "vkfluxo.hpp"
 
 #include <QApplication>
@@ -28,6 +29,12 @@ namespace vk::multimapa {
 bool TemAplicacaoWidgets() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
 
 QWidget *JanelaDoChamador(VKHandle handle) { return reinterpret_cast<QWidget *>(handle); }
+
+QString PastaDadosDoModulo()
+{
+    const auto pasta = vk::PastaDeDados(QCoreApplication::applicationDirPath().toStdString());
+    return QString::fromStdString(pasta.string());
+}
 
 namespace {
 // From its load on, the module and the Qt libraries it brought (Charts

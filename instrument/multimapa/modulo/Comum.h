@@ -31,6 +31,9 @@ struct RegrasEscolha {
 QWidget *JanelaDoChamador(VKHandle handle);
 bool TemAplicacaoWidgets();
 
+// The folder of the installation's settings and clinic data, the program's.
+QString PastaDadosDoModulo();
+
 // Wizard: the dialog, modal to the caller, over the exam list; on
 // confirmation the chosen names and the answer (module, count, instrument
 // type, ".tpx", then the chosen names) are written and 1 returned.

@@ -173,7 +173,7 @@ public:
         auto *botoes = new QHBoxLayout;
         botoes->addStretch();
         const auto desenha = [this](QPainter &painter, const QRect &pagina) {
-            DesenhaRelatorioProgressao(painter, pagina, p_, TimbreDaPasta(QCoreApplication::applicationDirPath()));
+            DesenhaRelatorioProgressao(painter, pagina, p_, TimbreDaPasta(PastaDadosDoModulo()));
         };
         auto *imprimir = new QPushButton(QStringLiteral("Imprimir"), this);
         imprimir->setObjectName("btnImprimir");
