@@ -122,10 +122,14 @@ ResultadoPasso TfrmWizard::Detecta(Olho olho)
             QStringLiteral("%1: os anéis não foram detectados nesta imagem; digitalize-a novamente.").arg(nomeOlho));
     }
     // A reading with a sector the instrument could not read says so before
-    // the operator saves it.
-    if (!motivo.empty())
-        return ResultadoPasso::sucesso(
-            QStringLiteral("%1: anéis detectados; atenção: %2.").arg(nomeOlho, QString::fromStdString(motivo)));
+    // the operator saves it: in a box the operator must close, and on the
+    // status line, which later steps replace.
+    if (!motivo.empty()) {
+        const QString aviso =
+            QStringLiteral("%1: anéis detectados; atenção: %2.").arg(nomeOlho, QString::fromStdString(motivo));
+        dialogos().mensagem(this, aviso, QStringLiteral("Atenção"), Icone::Atencao);
+        return ResultadoPasso::sucesso(aviso);
+    }
     return ResultadoPasso::sucesso(QStringLiteral("%1: anéis detectados.").arg(nomeOlho));
 }
 

@@ -4,6 +4,7 @@
 #include "Arquivos.h"
 #include "ModeloFisico.h"
 #include "Numeros.h"
+#include "Reflexo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,40 +52,36 @@ std::optional<std::filesystem::path> DircDoIni(const std::filesystem::path &ini)
     return std::filesystem::path(*valor);
 }
 
-// The vertex has no ring of its own, but its power depends on the
-// direction (the normal curvature there is a + b cos 2t + c sin 2t, and
-// along a toric's principal meridians the axial power is the principal
-// power right into the centre). Point 0 of each meridian is that
-// directional limit, fitted to the innermost ring over all meridians, so
-// that the maps and the simulated keratometry keep the whole astigmatism
-// up to the centre; too few meridians for a fit leave their mean.
-void PotenciaNoVertice(Resultado &r)
+// What the calibration leaves between the two innermost rings' directional
+// fits on a regular cornea (a 6 D toric shows about 0.1 D, camera noise of
+// 35 grey levels up to 0.3 D).
+constexpr double kDiferencaAneisCalibracao = 0.3;  // D
+
+// a + b cos 2t + c sin 2t fitted to ring point `ponto` over all
+// meridians, and the ring's mean distance; false with too few meridians.
+bool AjusteDirecional(const Resultado &r, int ponto, double (&coef)[3], double &distancia)
 {
     double m[3][4] = {};
     int n = 0;
-    double soma = 0;
+    distancia = 0;
     for (int k = 0; k < kMeridianos; ++k) {
-        if (r.matAng[k] < 1) continue;
+        if (r.matAng[k] < ponto) continue;
         const double t = 2 * (k + 1) * std::numbers::pi / 180.0;
         const double f[3] = {1.0, std::cos(t), std::sin(t)};
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j) m[i][j] += f[i] * f[j];
-            m[i][3] += f[i] * r.matAnel1[k][1];
+            m[i][3] += f[i] * r.matAnel1[k][ponto];
         }
-        soma += r.matAnel1[k][1];
+        distancia += r.matAnel2[k][ponto];
         ++n;
     }
-    if (n == 0) return;
-    double central = soma / n;
-    bool ajustado = n >= kMeridianos / 2;
-    for (int c = 0; ajustado && c < 3; ++c) {
+    if (n < kMeridianos / 2) return false;
+    distancia /= n;
+    for (int c = 0; c < 3; ++c) {
         int piv = c;
         for (int i = c + 1; i < 3; ++i)
             if (std::abs(m[i][c]) > std::abs(m[piv][c])) piv = i;
-        if (std::abs(m[piv][c]) < 1e-9) {
-            ajustado = false;
-            break;
-        }
+        if (std::abs(m[piv][c]) < 1e-9) return false;
         for (int j = 0; j < 4; ++j) std::swap(m[c][j], m[piv][j]);
         for (int i = 0; i < 3; ++i) {
             if (i == c) continue;
@@ -92,9 +89,40 @@ void PotenciaNoVertice(Resultado &r)
             for (int j = c; j < 4; ++j) m[i][j] -= f * m[c][j];
         }
     }
-    double coef[3] = {central, 0, 0};
-    if (ajustado)
-        for (int c = 0; c < 3; ++c) coef[c] = m[c][3] / m[c][c];
+    for (int c = 0; c < 3; ++c) coef[c] = m[c][3] / m[c][c];
+    return true;
+}
+
+// The vertex has no ring of its own, but its power depends on the
+// direction (the normal curvature there is a + b cos 2t + c sin 2t, and
+// along a toric's principal meridians the axial power is the principal
+// power right into the centre). Point 0 of each meridian is that
+// directional limit, so that the maps and the simulated keratometry keep
+// the whole astigmatism up to the centre. Away from the vertex these terms
+// change with the square of the distance (the distance's odd powers carry
+// only odd harmonics), so the fits to the two innermost rings are carried
+// to distance 0 along r^2: a cone's steep apex is not read at the
+// innermost ring's power. Too few meridians leave the innermost ring's fit,
+// or its mean.
+void PotenciaNoVertice(Resultado &r)
+{
+    double soma = 0;
+    int n = 0;
+    for (int k = 0; k < kMeridianos; ++k)
+        if (r.matAng[k] >= 1) soma += r.matAnel1[k][1], ++n;
+    if (n == 0) return;
+    double coef[3] = {soma / n, 0, 0}, externo[3];
+    double r0 = 0, r1 = 0;
+    if (AjusteDirecional(r, 1, coef, r0) && AjusteDirecional(r, 2, externo, r1) && r1 > r0 && r0 > 0) {
+        // Where the two rings agree to what the per-ring calibration leaves
+        // between them, the innermost ring stands for the vertex as it is:
+        // carried to the vertex, that residue would double.
+        double diferenca = 0;
+        for (int c = 0; c < 3; ++c) diferenca = std::max(diferenca, std::abs(coef[c] - externo[c]));
+        const double peso = std::clamp((diferenca - kDiferencaAneisCalibracao) / kDiferencaAneisCalibracao, 0.0, 1.0);
+        const double b = peso * r0 * r0 / (r1 * r1 - r0 * r0);
+        for (int c = 0; c < 3; ++c) coef[c] += b * (coef[c] - externo[c]);
+    }
     for (int k = 0; k < kMeridianos; ++k) {
         if (r.matAng[k] < 1) continue;
         const double t = 2 * (k + 1) * std::numbers::pi / 180.0;
@@ -103,16 +131,43 @@ void PotenciaNoVertice(Resultado &r)
     }
 }
 
-// The ring-to-power table is that of a cornea centred on the camera axis:
-// beyond this offset of the pattern from the axis it reads more than
-// 0.25 D off.
-constexpr double kDescentracaoMaxima = 0.7;  // mm
+// The steepest power read: a cone of 0.05 mm and 0.6 mm at the centre
+// reaches about 91 D (the table goes to 96 D).
+constexpr double kPotenciaMaxima = 95;  // D
+
+// The radii a calibration sphere may have.
+constexpr double kRaioEsferaMinimo = 5.0;   // mm
+constexpr double kRaioEsferaMaximo = 14.0;  // mm
+
+// The power table is corrected for the reflex's offset from the camera
+// axis (ModeloFisico); beyond this offset the correction leaves more than
+// 0.25 D.
+constexpr double kDescentracaoMaxima = 2.5;  // mm
 
 // Along a meridian a cornea's power changes slowly from ring to ring (a
 // cone changes it fast only in its own sector, and lateral meridians stay
 // calm); plain concentric stripes, read through our table, step by whole
 // dioptres on every meridian. The calmest tenth of the meridians tells.
 constexpr double kPassoPotenciaMaximo = 3.0;  // D per ring (stripes of 14 px: 7 D; a 0.03 mm cone: 0.8 D)
+
+// A cornea images its innermost ring about 1.5 times as far from the
+// reflex as the gap to the next ring (a steep cone's apex, which draws the
+// innermost ring in most, 1.3); plain stripes put it at 0.75 of their
+// period. Only both signs together refuse a picture: a narrow cone at the
+// very centre steps by several dioptres on every meridian too.
+constexpr double kPrimeiroAnelSobreIntervaloMinimo = 1.0;
+
+double PrimeiroAnelSobreIntervalo(const Resultado &r)
+{
+    std::vector<double> razoes;
+    for (int m = 0; m < kMeridianos; ++m)
+        if (r.matAng[m] >= 2 && r.matAnel2[m][2] > r.matAnel2[m][1])
+            razoes.push_back(r.matAnel2[m][1] / (r.matAnel2[m][2] - r.matAnel2[m][1]));
+    if (razoes.empty()) return 0;
+    const auto meio = razoes.begin() + razoes.size() / 2;
+    std::nth_element(razoes.begin(), meio, razoes.end());
+    return *meio;
+}
 
 double PassoDePotenciaNosMeridianosCalmos(const Resultado &r)
 {
@@ -129,12 +184,69 @@ double PassoDePotenciaNosMeridianosCalmos(const Resultado &r)
     return *decimo;
 }
 
+// A sector whose meridians end far short of the others (a steep cone's
+// side whose rings crowd or break, an eyelid) is not measured there: the
+// operator is told where, how wide, and how far out it was read.
+constexpr double kAlcanceCurto = 0.5;  // of the median reach
+constexpr int kSetorMinimo = 3;        // degrees
+
+std::string Milimetros(double mm)
+{
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%.1f", mm);
+    std::string s = texto;
+    std::replace(s.begin(), s.end(), '.', ',');
+    return s;
+}
+
+std::string SetoresNaoLidos(const Resultado &r, double mmPorPixel)
+{
+    std::array<double, kMeridianos> alcance{};
+    std::vector<double> todos;
+    for (int m = 0; m < kMeridianos; ++m) {
+        alcance[m] = r.matAng[m] >= 1 ? r.matAnel2[m][r.matAng[m]] * mmPorPixel : 0;
+        todos.push_back(alcance[m]);
+    }
+    const auto meio = todos.begin() + todos.size() / 2;
+    std::nth_element(todos.begin(), meio, todos.end());
+    const double mediana = *meio;
+    std::array<bool, kMeridianos> curto{};
+    int primeiroLido = -1;
+    for (int m = 0; m < kMeridianos; ++m) {
+        curto[m] = alcance[m] < kAlcanceCurto * mediana;
+        if (!curto[m] && primeiroLido < 0) primeiroLido = m;
+    }
+    if (primeiroLido < 0) return {};
+    std::string texto;
+    // Runs of short meridians, starting after a read one so that a run
+    // across row 0 stays whole.
+    for (int k = 1; k <= kMeridianos; ++k) {
+        const int m = (primeiroLido + k) % kMeridianos;
+        if (!curto[m]) continue;
+        int n = 0;
+        double maior = 0;
+        while (n < kMeridianos && curto[(m + n) % kMeridianos]) maior = std::max(maior, alcance[(m + n) % kMeridianos]), ++n;
+        k += n - 1;
+        if (n < kSetorMinimo) continue;
+        if (!texto.empty()) texto += "; ";
+        // Row m is meridian m + 1 degrees, clockwise on the picture from
+        // its right: 90 points down (inferior), 270 up.
+        const int meio = (m + n / 2) % kMeridianos + 1;
+        const char *lado = meio > 45 && meio < 135 ? ", inferior" : meio > 225 && meio < 315 ? ", superior" : "";
+        texto += "meridianos " + std::to_string(m + 1) + "° a " + std::to_string((m + n - 1) % kMeridianos + 1) + "° (" +
+                 std::to_string(n) + "°" + lado + ") " +
+                 (maior > 0 ? "lidos só até " + Milimetros(maior) + " mm do centro" : "sem leitura");
+    }
+    if (texto.empty()) return {};
+    return "parte da córnea não foi lida: " + texto + " (os demais até " + Milimetros(mediana) + " mm)";
+}
+
 }  // namespace
 
 std::optional<double> InterpretaRaio(const std::string &texto)
 {
     const auto v = Numero(texto);
-    if (!v || *v < ModeloFisico::kRaioMinimo || *v > ModeloFisico::kRaioMaximo) return std::nullopt;
+    if (!v || *v < kRaioEsferaMinimo || *v > kRaioEsferaMaximo) return std::nullopt;
     return v;
 }
 
@@ -193,11 +305,13 @@ std::optional<Imagem> ImagemDeBmp(const std::vector<std::uint8_t> &bmp, std::str
 std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, const Coeficientes *calibracao,
                                            std::string *motivo)
 {
-    const auto det = DetectaAneis(imagem, motivo);
+    auto det = DetectaAneis(imagem, motivo);
     if (!det) return nullptr;
     const ModeloFisico &modelo = ModeloFisico::instancia();
     const double escala = (fator > 0 && std::isfinite(fator)) ? fator / kMmPorPixel : 1.0;
-    if (std::hypot(det->centroX - kEixoX, det->centroY - kEixoY) * kMmPorPixel * escala > kDescentracaoMaxima) {
+    CentraNoReflexo(*det, escala);
+    const double ex = (det->centroX - kEixoX) * escala, ey = (det->centroY - kEixoY) * escala;
+    if (std::hypot(ex, ey) * kMmPorPixel > kDescentracaoMaxima) {
         if (motivo) *motivo = "o olho não está centrado";
         return nullptr;
     }
@@ -207,11 +321,14 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     int bons = 0;
     for (int m = 0; m < kMeridianos; ++m) {
         int aneis = 0;
+        // The reflex's offset along the meridian and across it.
+        const double t = (m + 1) * std::numbers::pi / 180.0;
+        const double ao = ex * std::cos(t) + ey * std::sin(t), atraves = ex * std::sin(t) - ey * std::cos(t);
         for (int j = 0; j < kAneisEntregues && j <= det->ultimo[m]; ++j) {
             const double dist = det->distancia[m][j];
-            double p = modelo.potencia(j, dist * escala);
+            double p = modelo.potencia(j, dist * escala, ao, atraves);
             if (p > 0 && calibracao != nullptr && calibracao->valida[j]) p = calibracao->a[j] + calibracao->b[j] * p;
-            if (!(p > 15 && p < 90)) break;
+            if (!(p > 15 && p < kPotenciaMaxima)) break;
             r->matAnel2[m][j + 1] = dist;
             r->matAnel1[m][j + 1] = p;
             aneis = j + 1;
@@ -224,11 +341,13 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
         if (motivo) *motivo = "curvaturas fora da faixa do instrumento";
         return nullptr;
     }
-    if (PassoDePotenciaNosMeridianosCalmos(*r) > kPassoPotenciaMaximo) {
+    if (PassoDePotenciaNosMeridianosCalmos(*r) > kPassoPotenciaMaximo &&
+        PrimeiroAnelSobreIntervalo(*r) < kPrimeiroAnelSobreIntervaloMinimo) {
         if (motivo) *motivo = "o espaçamento dos anéis não é o de uma córnea";
         return nullptr;
     }
     for (int k = 0; k < 4; ++k) r->pupila[k] = det->pupila[k];
+    r->aviso = SetoresNaoLidos(*r, kMmPorPixel * escala);
     return r;
 }
 

@@ -123,7 +123,7 @@ std::optional<Cena> InterpretaSuperficie(const std::string &texto, std::string *
     if (primeira) return falha("superfície vazia");
     for (const Bossa &b : cena.superficie.bossas)
         if (b.largura < 0.1 || b.largura > 5 || std::abs(b.altura) > 0.2) return falha("bossa fora dos limites");
-    if (std::abs(cena.descentracaoX) > 1.5 || std::abs(cena.descentracaoY) > 1.5) return falha("descentração acima de 1,5 mm");
+    if (std::abs(cena.descentracaoX) > 3 || std::abs(cena.descentracaoY) > 3) return falha("descentração acima de 3 mm");
     return cena;
 }
 

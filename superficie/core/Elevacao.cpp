@@ -22,18 +22,22 @@ std::vector<Anel> AneisMedios(const Superficie &s, double raioMaximo, double &ra
 {
     std::vector<Anel> aneis;
     raioUsado = 0;
-    for (int k = 1; k < kPassos; ++k) {
+    int passos = 0;
+    while (passos + 1 < kPassos && (passos + 1) * s.Fator <= raioMaximo + 1e-9) ++passos;
+    // Sums per step, meridian by meridian along the table's rows.
+    std::vector<double> soma(passos + 1, 0.0);
+    std::vector<int> n(passos + 1, 0);
+    for (int m = 0; m < kMeridianos; ++m) {
+        const double *altura = s.Altura.Linha(m);
+        for (int k = 1; k <= std::min(passos, s.Alcance[m]); ++k) {
+            soma[k] += altura[k];
+            ++n[k];
+        }
+    }
+    for (int k = 1; k <= passos; ++k) {
         const double rho = k * s.Fator;
-        if (rho > raioMaximo + 1e-9) break;
-        double soma = 0;
-        int n = 0;
-        for (int m = 0; m < kMeridianos; ++m)
-            if (s.Alcance[m] >= k) {
-                soma += s.Altura(m, k);
-                ++n;
-            }
-        if (n < kCoberturaMinima * s.MeridianosUsados) break;
-        aneis.push_back({rho, soma / n, rho * n});
+        if (n[k] < kCoberturaMinima * s.MeridianosUsados) break;
+        aneis.push_back({rho, soma[k] / n[k], rho * n[k]});
         raioUsado = rho;
     }
     return aneis;
@@ -128,11 +132,12 @@ std::optional<std::string> CalculaElevacao(const Superficie &s, double diametro,
     AjustaConica(s, raioUsado, a.RaioConica, a.Q);
     if (!std::isfinite(a.RaioEsfera) || a.RaioEsfera <= 0 || !std::isfinite(a.Q))
         return std::string("A superfície do exame não admite uma esfera de referência.");
+    // The sphere's height depends on the step alone.
+    double esfera[kPassos];
+    for (int k = 0; k < kPassos; ++k) esfera[k] = AlturaEsfera(a.RaioEsfera, a.ApiceEsfera, k * s.Fator);
     for (int m = 0; m < kMeridianos; ++m)
-        for (int k = 0; k <= s.Alcance[m]; ++k) {
-            const double esfera = AlturaEsfera(a.RaioEsfera, a.ApiceEsfera, k * s.Fator);
-            if (TemValor(esfera)) saida.Micrometros(m, k) = (esfera - s.Altura(m, k)) * 1000.0;
-        }
+        for (int k = 0; k <= s.Alcance[m]; ++k)
+            if (TemValor(esfera[k])) saida.Micrometros(m, k) = (esfera[k] - s.Altura(m, k)) * 1000.0;
     return std::nullopt;
 }
 

@@ -4,13 +4,25 @@
 
 namespace vk::superficie {
 
+namespace {
+
+inline double Marginal(double rho, double seno, double altura, double indice)
+{
+    // The deviation phi - phi' by its sine and cosine, without angles:
+    // sin phi' = sin phi / n.
+    const double cosseno = std::sqrt(1 - seno * seno);
+    const double senoRefratado = seno / indice, cossenoRefratado = std::sqrt(1 - senoRefratado * senoRefratado);
+    const double senoDesvio = seno * cossenoRefratado - cosseno * senoRefratado;
+    const double cossenoDesvio = cosseno * cossenoRefratado + seno * senoRefratado;
+    const double focal = rho * cossenoDesvio / senoDesvio + altura;  // mm behind the apex plane
+    return senoDesvio > 0 ? 1000.0 * indice / focal : kSemValor;
+}
+
+}  // namespace
+
 double PotenciaMarginal(double rho, double seno, double altura, double indice)
 {
-    const double phi = std::asin(seno);
-    const double desvio = phi - std::asin(seno / indice);
-    if (!(desvio > 0)) return kSemValor;
-    const double focal = rho / std::tan(desvio) + altura;  // mm behind the apex plane
-    return 1000.0 * indice / focal;
+    return Marginal(rho, seno, altura, indice);
 }
 
 TabelaPolar PotenciaRefrativa(const Superficie &s, double indice, bool marginal)
@@ -24,12 +36,17 @@ void PotenciaRefrativa(const Superficie &s, double indice, bool marginal, Tabela
 {
     p.Limpa();
     const double paraxialPorAxial = (indice - 1) * 1000.0 / kConstanteCeratometrica;
-    for (int m = 0; m < kMeridianos; ++m)
-        for (int k = 0; k <= s.Alcance[m]; ++k) {
-            const double paraxial = s.Axial(m, k) * paraxialPorAxial;
-            p(m, k) = (marginal && k > 0) ? PotenciaMarginal(k * s.Fator, s.Seno(m, k), s.Altura(m, k), indice)
-                                          : paraxial;
-        }
+    for (int m = 0; m < kMeridianos; ++m) {
+        const int alcance = s.Alcance[m];
+        if (alcance < 0) continue;
+        const double *axial = s.Axial.Linha(m), *seno = s.Seno.Linha(m), *altura = s.Altura.Linha(m);
+        double *saida = p.Linha(m);
+        saida[0] = axial[0] * paraxialPorAxial;
+        if (marginal)
+            for (int k = 1; k <= alcance; ++k) saida[k] = Marginal(k * s.Fator, seno[k], altura[k], indice);
+        else
+            for (int k = 1; k <= alcance; ++k) saida[k] = axial[k] * paraxialPorAxial;
+    }
 }
 
 }  // namespace vk::superficie

@@ -14,16 +14,31 @@ public:
     // False, leaving the spline empty, when the knots are not usable.
     bool Monta(const std::vector<double> &x, const std::vector<double> &y);
 
+    // The values at the knots of the smoothing spline of knots known to
+    // within `desvio` (a standard deviation per knot, 0 for an exact one):
+    // of the cubic splines f with natural ends, the one that minimises the
+    // integral of f''^2 among those whose weighted residual sum
+    // ((y - f(x)) / desvio)^2 equals the number of inexact knots, i.e. the
+    // smoothest curve the data's own errors allow (Reinsch). The
+    // least-squares line through the exact knot when that already fits as
+    // well. False when the knots are not usable (fewer than three, not
+    // increasing, not finite) or the fit fails.
+    static bool Suaviza(const std::vector<double> &x, const std::vector<double> &y, const std::vector<double> &desvio,
+                        std::vector<double> &ajustados);
+
     bool Vazia() const { return x_.empty(); }
     double Inicio() const { return x_.front(); }
     double Fim() const { return x_.back(); }
 
-    // Value and first derivative at t (extrapolated by the end pieces
-    // outside the knots). `dica` keeps the last piece found, so a caller
-    // walking outward pays one comparison per call.
-    double Valor(double t, int &dica) const;
+    // First derivative at t (extrapolated by the end pieces outside the
+    // knots). `dica` keeps the last piece found, so a caller walking
+    // outward pays one comparison per call.
     double Derivada(double t, int &dica) const;
-    double ValorEDerivada(double t, int &dica, double &derivada) const;
+
+    // Value and derivative at t = i x passo for i = 0..n-1 (either output
+    // may be null): what the reconstruction asks at every pixel, one piece
+    // at a time.
+    void Amostra(double passo, int n, double *valor, double *derivada) const;
 
 private:
     int Intervalo(double t, int &dica) const;

@@ -30,6 +30,9 @@ public:
     TabelaPolar() : v_(static_cast<size_t>(kMeridianos) * kPassos, kSemValor) {}
     double &operator()(int m, int k) { return v_[static_cast<size_t>(m) * kPassos + k]; }
     double operator()(int m, int k) const { return v_[static_cast<size_t>(m) * kPassos + k]; }
+    // The kPassos values of meridian row m.
+    double *Linha(int m) { return v_.data() + static_cast<size_t>(m) * kPassos; }
+    const double *Linha(int m) const { return v_.data() + static_cast<size_t>(m) * kPassos; }
     // Linear interpolation along the meridian at a fractional step; no value
     // when either neighbour has none.
     double Em(int m, double passo) const;

@@ -109,6 +109,47 @@ double Zernike(int j, double r, double theta)
     return todos[j];
 }
 
+namespace {
+
+// The sampling grid is the same for every exam and pupil in normalised
+// radius: the Zernike values of every sample, and the normal matrix of the
+// whole grid, computed once. An exam then only pays for its wavefront and
+// for taking out the samples it has no data for.
+struct Amostragem {
+    static constexpr int kMeridianosAmostra = (kMeridianos + kPassoMeridiano - 1) / kPassoMeridiano;
+    std::vector<double> z;        // [anel][meridiano][termo]
+    std::vector<double> completa;  // sum of u z z^T over the grid, lower triangle, row-major n x n
+
+    const double *Z(int anel, int meridiano) const
+    {
+        return &z[(static_cast<size_t>(anel) * kMeridianosAmostra + meridiano) * kTermosZernike];
+    }
+};
+
+const Amostragem &GradeDeAmostras()
+{
+    static const Amostragem grade = [] {
+        Amostragem g;
+        constexpr int n = kTermosZernike;
+        g.z.resize(static_cast<size_t>(kAneisAmostra) * Amostragem::kMeridianosAmostra * n);
+        g.completa.assign(n * n, 0.0);
+        for (int i = 0; i < kAneisAmostra; ++i) {
+            const double u = (i + 0.5) / kAneisAmostra;
+            for (int m = 0, s = 0; m < kMeridianos; m += kPassoMeridiano, ++s) {
+                const double theta = (360.0 - (m + 1)) * kPi / 180.0;
+                double *z = &g.z[(static_cast<size_t>(i) * Amostragem::kMeridianosAmostra + s) * n];
+                ZernikeTodos(u, theta, z);
+                for (int j = 0; j < n; ++j)
+                    for (int k = 0; k <= j; ++k) g.completa[j * n + k] += u * z[j] * z[k];
+            }
+        }
+        return g;
+    }();
+    return grade;
+}
+
+}  // namespace
+
 std::optional<std::string> CalculaAberracoes(const Superficie &s, const Elevacao &e, double diametro,
                                              double indice, Aberracoes &saida)
 {
@@ -116,23 +157,26 @@ std::optional<std::string> CalculaAberracoes(const Superficie &s, const Elevacao
     saida.Diametro = diametro;
     const double raioPupila = diametro / 2;
     constexpr int n = kTermosZernike;
-    std::vector<double> a(n * n, 0.0), b(n, 0.0), z(n);
+    const Amostragem &grade = GradeDeAmostras();
+    std::vector<double> a = grade.completa, b(n, 0.0);
     int amostras = 0, comValor = 0;
     for (int i = 0; i < kAneisAmostra; ++i) {
         const double u = (i + 0.5) / kAneisAmostra;
-        const double rho = u * raioPupila;
-        for (int m = 0; m < kMeridianos; m += kPassoMeridiano) {
+        const double passo = u * raioPupila / s.Fator;
+        for (int m = 0, amostra = 0; m < kMeridianos; m += kPassoMeridiano, ++amostra) {
             ++amostras;
-            const double elevacao = e.Micrometros.Em(m, rho / s.Fator);
-            if (!TemValor(elevacao)) continue;
-            ++comValor;
-            const double theta = (360.0 - (m + 1)) * kPi / 180.0;
-            const double w = -(indice - 1) * elevacao;  // see Zernike.h
-            ZernikeTodos(u, theta, z.data());
-            for (int j = 0; j < n; ++j) {
-                b[j] += u * w * z[j];
-                for (int k = 0; k <= j; ++k) a[j * n + k] += u * z[j] * z[k];
+            const double *z = grade.Z(i, amostra);
+            const double elevacao = e.Micrometros.Em(m, passo);
+            if (!TemValor(elevacao)) {
+                // Not in the fit: its share leaves the normal matrix.
+                for (int j = 0; j < n; ++j)
+                    for (int k = 0; k <= j; ++k) a[j * n + k] -= u * z[j] * z[k];
+                continue;
             }
+            ++comValor;
+            const double w = -(indice - 1) * elevacao;  // see Zernike.h
+            const double uw = u * w;
+            for (int j = 0; j < n; ++j) b[j] += uw * z[j];
         }
     }
     if (comValor < kCoberturaMinima * amostras)

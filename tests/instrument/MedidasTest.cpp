@@ -111,6 +111,7 @@ struct Caso {
     bool calibrada = true;
     const char *motivo = nullptr;  // part of the reason a refusal must give
     unsigned semente = 7;
+    bool aviso = false;  // a sector is not read: the reading must say where
 };
 
 class Medidas : public ::testing::Test {
@@ -152,14 +153,16 @@ protected:
             return;
         }
         EXPECT_NE(c.leitura, Leitura::Recusa) << "read a picture it should refuse";
+        if (!r->aviso.empty()) std::printf("[ medida ] %-52s aviso: %s\n", c.modelo.c_str(), r->aviso.c_str());
+        EXPECT_EQ(r->aviso.empty(), !c.aviso) << r->aviso;
         const auto v = std::make_unique<Verdade>(CalculaVerdade(*cena));
         const Erros e = Compara(*r, *v);
         const Simk medida = SimkDe(r->matAnel1, r->matAnel2, r->matAng, 1.5);
         const Simk exata = SimkDe(v->matAnel1, v->matAnel2, v->matAng, 1.5);
-        std::printf("[ medida ] %-52s max %.3f p99 %.3f  <=0,05 %5.1f%%  <=0,10 %5.1f%%  centro %.3f anel0 %.3f  "
+        std::printf("[ medida ] %-52s max %.3f p99 %.3f  <=0,05 %5.1f%%  <=0,10 %5.1f%%  centro %.3f anel0 %.3f demais %.3f  "
                     "SimK %.2f/%.2f @%d (exata %.2f/%.2f @%d)\n",
                     c.modelo.c_str(), e.maximo, e.p99, 100 * e.dentro05, 100 * e.dentro10, e.maximoCentro,
-                    e.maximoPrimeiro, medida.curvo, medida.plano, medida.eixo, exata.curvo, exata.plano, exata.eixo);
+                    e.maximoPrimeiro, e.maximoDemais, medida.curvo, medida.plano, medida.eixo, exata.curvo, exata.plano, exata.eixo);
         if (std::getenv("VK_MEDIDAS_ANEIS")) {
             std::printf("           %s", c.calibrada ? "calibrada:" : "física:   ");
             for (int j = 0; j < kPontosAnel; ++j) {
@@ -181,6 +184,9 @@ protected:
         EXPECT_LE(e.maximoDemais, k.maximo);
         EXPECT_LE(e.maximoPrimeiro, k.maximoPrimeiro > 0 ? k.maximoPrimeiro : k.maximo);
         EXPECT_LE(e.maximoCentro, k.maximoCentro > 0 ? k.maximoCentro : k.maximo);
+        // Keratometry without data across its zone is the sector the warning
+        // names.
+        if (c.aviso && !medida.valido) return;
         ASSERT_TRUE(medida.valido);
         ASSERT_TRUE(exata.valido);
         EXPECT_NEAR(medida.curvo, exata.curvo, k.simk);
@@ -250,13 +256,16 @@ std::vector<Caso> Casos()
     casos.push_back({"esfera:7.8+desfoque:2.0", {0.10, 1.0, 0.10, 0, 0, 0.05}});
     for (const double desfoque : {2.5, 3.0})
         casos.push_back({Texto("esfera:7.8+desfoque:%.1f", desfoque), {}, Leitura::Recusa, true, "contraste"});
-    // Decentration: the pattern up to 0.7 mm off the camera axis is read,
-    // within 0.2 D; further off it is refused.
-    for (const char *m : {"esfera:7.8+desc:0.4,0", "esfera:7.0+desc:0,0.5", "esfera:9.0+desc:-0.35,0.35"})
-        casos.push_back({m, {0.10, 0.85, 0.20}});
-    for (const char *m : {"esfera:7.8+desc:0,-0.8", "esfera:7.8+desc:0.57,0.57", "esfera:7.0+desc:-0.8,0",
+    // Decentration: the table is corrected for the reflex's offset from the
+    // camera axis, so an eye up to 2.5 mm off reads within 0.10 D; further
+    // off it is refused.
+    for (const char *m : {"esfera:7.8+desc:0.4,0", "esfera:7.0+desc:0,0.5", "esfera:9.0+desc:-0.35,0.35",
+                          "esfera:7.8+desc:0,-0.8", "esfera:7.8+desc:0.57,0.57", "esfera:7.0+desc:-0.8,0",
                           "esfera:9.0+desc:0,0.8", "esfera:7.8+desc:1.2,0", "esfera:7.8+desc:0,-1.5",
-                          "esfera:7.8+desc:1.06,1.06"})
+                          "esfera:7.8+desc:1.06,1.06", "esfera:7.8+desc:2.5,0", "esfera:7.0+desc:-2.0,1.3",
+                          "esfera:7.8+desc:1.5,1.5", "torica:7.9000,7.3861,30+desc:0.6,-0.5"})
+        casos.push_back({m, {0.10, 0.95, 0.25}});
+    for (const char *m : {"esfera:9.0+desc:0,-3", "esfera:7.8+desc:-2.5,-2.5"})
         casos.push_back({m, {}, Leitura::Recusa, true, "o olho não está centrado"});
     // Noise: never a success with a point more than 0.25 D off.
     for (const double ruido : {20.0, 25.0, 35.0, 50.0})
@@ -267,6 +276,33 @@ std::vector<Caso> Casos()
     // for their contrast.
     casos.push_back({"esfera:7.8+contraste:60", {0.10, 1.0, 0.10}});
     casos.push_back({"esfera:7.8+contraste:45", {}, Leitura::Recusa, true, "contraste"});
+
+    // Keratoconus: heights 0.01 to 0.05 mm, widths 0.6 to 1.2 mm, at the
+    // centre and up to 1.5 mm from it, against the exact axial power about
+    // the vertex reflex. Ring 0 and the centre (carried from the two
+    // innermost rings) within 0.5 D, the other rings within 0.25 D, the
+    // 3 mm simulated keratometry within 0.25 D.
+    const Criterio cone{0.25, 1.0, 0.25, 0.5, 0.5, 0.25};
+    for (const char *m : {"ceratocone:7.7,0.01,0.8,0,0", "ceratocone:7.7,0.02,1.2,0,0", "ceratocone:7.7,0.05,1.0,0,-1",
+                          "ceratocone:7.7,0.01,1.2,1.5,0", "ceratocone:7.7,0.04,1.2,0.7,-0.7"})
+        casos.push_back({m, cone});
+    // Narrower cones off the centre still read their steep side up to 0.35 D
+    // off (0.6 D for 0.6 mm): the rings are averaged over about 5 px of arc.
+    casos.push_back({"ceratocone:7.7,0.03,0.8,0,-1", {0.25, 1.0, 0.35, 0.5, 0.35, 0.25}});
+    casos.push_back({"ceratocone:7.7,0.03,0.8,1,0", {0.25, 1.0, 0.35, 0.5, 0.35, 0.25}});
+    casos.push_back({"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.6, 0.65, 0.35, 0.25}});
+    // The steepest cones, 0.05 mm high, 1.5 mm below the centre: part of
+    // the inferior sector cannot be read, and the reading says where.
+    for (const char *m : {"ceratocone:7.7,0.05,0.8,0,-1.5", "ceratocone:7.7,0.05,0.6,0,-1.5"}) {
+        Caso c{m, {0.25, 1.0, 3.5, 3.5, 2.0, 0.25}};
+        c.aviso = true;
+        casos.push_back(c);
+    }
+    // A narrow cone at the very centre (about 72 D at the apex) steps by
+    // several dioptres on every meridian, as plain stripes do, and is read;
+    // its rings 1 and 2, near 60 D, far above the calibration spheres, read
+    // 0.3 D high all round.
+    casos.push_back({"ceratocone:7.7,0.03,0.6,0,0", {0.25, 1.0, 0.35, 0.5, 0.5, 0.25}});
     return casos;
 }
 

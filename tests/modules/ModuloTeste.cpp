@@ -78,6 +78,14 @@ VK_EXPORTA int32_t ProcessaImagem(VKHandle, VKFluxo *frontal, double *cx, double
     *pupila = TPupila{300, 220, 340, 260};
     return PROCESSA_RETORNO;
 }
+#ifdef COM_AVISO
+// A reading that succeeded with a sector the instrument could not read.
+VK_EXPORTA int32_t MotivoProcessamento(VKFluxo *saida)
+{
+    vk::escreveLinhas(saida, {"parte da córnea não foi lida: meridianos 84° a 95° (12°, inferior) sem leitura"});
+    return 1;
+}
+#endif
 #ifndef SEM_ESFERA
 VK_EXPORTA int32_t ProcessaEsfera(VKHandle, VKFluxo *imagem, const char *raio, VKFluxo *saida, double)
 {

@@ -5,6 +5,7 @@
 #include "Elevacao.h"
 #include "ExameAnalitico.h"
 #include "Refrativo.h"
+#include "SplineMeridiano.h"
 #include "Superficie.h"
 #include "Zernike.h"
 
@@ -133,16 +134,19 @@ TEST(Superficie, ConicoideDaQECurvaturaTangencialEEsfericaDaFormulaDaConica)
         Elevacao e;
         ASSERT_FALSE(CalculaElevacao(*s, 8.0, e).has_value());
         // Tangential radius of a conic: r_t = r_s^3 / R^2, r_s^2 = R^2 - Q rho^2.
-        // The stored powers' 0.01 D steps cost up to about 0.2 D of this
-        // derivative beyond 3.5 mm (0.005 D x rho / ring spacing).
-        double erroK = 0, erroKPeriferia = 0;
-        for (int m = 0; m < kMeridianos; ++m)
-            for (int k = 0; k <= std::min(225, s->Alcance[m]); ++k) {
+        // Over the whole zone the rings cover (the last ring at 4.83 mm),
+        // where the stored powers' 0.01 D steps weigh most on the derivative.
+        double erroK[3] = {0, 0, 0};  // up to 3.5 mm, 3.5 to 4.5 mm, beyond
+        for (int m = 0; m < kMeridianos; ++m) {
+            ASSERT_GE(s->Alcance[m], 241);
+            for (int k = 0; k <= s->Alcance[m]; ++k) {
                 const double rho = k * kFator;
                 const double rs = std::sqrt(c.r * c.r - c.q * rho * rho);
                 const double erro = std::abs(s->Instantanea(m, k) - 337.5 * c.r * c.r / (rs * rs * rs));
-                (rho <= 3.5 ? erroK : erroKPeriferia) = std::max(rho <= 3.5 ? erroK : erroKPeriferia, erro);
+                double &faixa = erroK[rho <= 3.5 ? 0 : (rho <= 4.5 ? 1 : 2)];
+                faixa = std::max(faixa, erro);
             }
+        }
         const auto sag = [&](double p) { return SagConica(c.r, c.q, p); };
         const Esfera referencia = EsferaDeReferencia(sag, 4.0);
         double erroZ40[2];
@@ -156,13 +160,12 @@ TEST(Superficie, ConicoideDaQECurvaturaTangencialEEsfericaDaFormulaDaConica)
             EXPECT_LT(a.Coma, 0.01);
         }
         std::printf("conica R=%.1f Q=%+.2f: Q medido %+.4f (erro %+.4f), |Kt - tangencial| max %.4f D ate 3.5 mm, "
-                    "%.4f D de 3.5 a 4.5 mm, Z(4,0) erro %+.4f um (6 mm) %+.4f um (4 mm), R esfera %.4f (ref %.4f)\n",
-                    c.r, c.q, e.Ajuste.Q, e.Ajuste.Q - c.q, erroK, erroKPeriferia, erroZ40[0], erroZ40[1],
+                    "%.4f D de 3.5 a 4.5 mm, %.4f D de 4.5 a 4.82 mm, Z(4,0) erro %+.4f um (6 mm) %+.4f um (4 mm), R esfera %.4f (ref %.4f)\n",
+                    c.r, c.q, e.Ajuste.Q, e.Ajuste.Q - c.q, erroK[0], erroK[1], erroK[2], erroZ40[0], erroZ40[1],
                     e.Ajuste.RaioEsfera, referencia.raio);
         EXPECT_NEAR(e.Ajuste.Q, c.q, 0.05);
         EXPECT_NEAR(e.Ajuste.RaioConica, c.r, 0.02);
-        EXPECT_LE(erroK, 0.15);
-        EXPECT_LE(erroKPeriferia, 0.25);
+        EXPECT_LE(std::max({erroK[0], erroK[1], erroK[2]}), 0.15);
         EXPECT_NEAR(e.Ajuste.RaioEsfera, referencia.raio, 0.02);
     }
 }
@@ -282,6 +285,45 @@ TEST(Superficie, ConeTemMaximoInstantaneoNoApiceAxialDeslocadoParaForaEComaParaO
             EXPECT_LT(a.Coeficientes[kIndiceComaVertical], 0);
         }
     }
+}
+
+// The smoothing of the slope knots: the rounded knots of a conic move
+// toward the true profile, each by about its own rounding (the weighted
+// residual sum equals the number of rings), the exact apex not at all;
+// knots that cannot be smoothed are refused.
+TEST(Superficie, SuavizacaoDosNosFicaNoArredondamentoEAproximaOPerfilVerdadeiro)
+{
+    const double r = 7.8, q = 0.3;
+    std::vector<double> x{0.0}, y{0.0}, verdadeiro{0.0}, desvio{0.0};
+    for (int j = 0; j < VK_PONTOS_ANEL; ++j) {
+        const double rho = AlturaAnel(j), t = InclinacaoConica(r, q, rho);
+        const double seno = t / std::sqrt(1 + t * t);
+        x.push_back(rho);
+        verdadeiro.push_back(seno);
+        y.push_back(DuasCasas(337.5 * seno / rho) * rho / 337.5);
+        desvio.push_back(rho * 0.01 / std::sqrt(12.0) / 337.5);
+    }
+    std::vector<double> ajustados;
+    ASSERT_TRUE(SplineMeridiano::Suaviza(x, y, desvio, ajustados));
+    ASSERT_EQ(ajustados.size(), x.size());
+    EXPECT_EQ(ajustados[0], 0.0);
+    double qui2 = 0, erroAntes = 0, erroDepois = 0;
+    for (size_t j = 1; j < x.size(); ++j) {
+        qui2 += std::pow((ajustados[j] - y[j]) / desvio[j], 2);
+        erroAntes += std::pow((y[j] - verdadeiro[j]) / desvio[j], 2);
+        erroDepois += std::pow((ajustados[j] - verdadeiro[j]) / desvio[j], 2);
+    }
+    EXPECT_NEAR(qui2, VK_PONTOS_ANEL, 0.05 * VK_PONTOS_ANEL);
+    EXPECT_LT(erroDepois, erroAntes);
+
+    const auto recusa = [&](std::vector<double> xs, std::vector<double> ys, std::vector<double> ds) {
+        std::vector<double> saida;
+        return !SplineMeridiano::Suaviza(xs, ys, ds, saida);
+    };
+    EXPECT_TRUE(recusa({0, 1}, {0, 1}, {0, 0.1}));                          // two knots
+    EXPECT_TRUE(recusa({0, 1, 1, 2}, {0, 1, 1, 2}, {0, 0.1, 0.1, 0.1}));   // not increasing
+    EXPECT_TRUE(recusa({0, 1, 2}, {0, std::nan(""), 2}, {0, 0.1, 0.1}));  // not a number
+    EXPECT_TRUE(recusa({0, 1, 2}, {0, 1, 2}, {0, -0.1, 0.1}));            // negative deviation
 }
 
 TEST(Superficie, ZernikeOrdemOSAENormalizacaoUnitaria)

@@ -195,6 +195,26 @@ TEST_F(AssistenteTest, PassoQueFalhaNaoMudaNadaEDizPorqueNaLinhaDeEstado)
     EXPECT_TRUE(dialogos.pedidos.empty());
 }
 
+// A reading that succeeded with a sector the instrument could not read:
+// the operator is told where, in a box, before the eye can be saved.
+TEST_F(AssistenteTest, LeituraComSetorNaoLidoAvisaAntesDeGravar)
+{
+    inst.configura(kModulos / ("captura_ok" VK_SUFIXO_MODULO), kModulos / ("proc_aviso" VK_SUFIXO_MODULO));
+    abre();
+    preenche();
+    executa("D", 2);
+    EXPECT_EQ(passo(Olho::Direito), kVisualizar);
+    ASSERT_EQ(dialogos.pedidos.size(), 1u);
+    const auto &aviso = dialogos.pedidos.front();
+    EXPECT_EQ(aviso.titulo, QStringLiteral("Atenção"));
+    EXPECT_EQ(aviso.icone, Icone::Atencao);
+    EXPECT_TRUE(aviso.texto.contains(QStringLiteral("meridianos 84° a 95° (12°, inferior) sem leitura")))
+        << aviso.texto.toStdString();
+    EXPECT_TRUE(janela->status().contains(QStringLiteral("anéis detectados; atenção: parte da córnea não foi lida")))
+        << janela->status().toStdString();
+    salvaCaptura("aviso_setor.png");
+}
+
 TEST_F(AssistenteTest, GravacaoQueFalhaFicaNoPasso4ComOsResultados)
 {
     abre();

@@ -1,0 +1,172 @@
+#include "Reflexo.h"
+
+#include "ModeloFisico.h"
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace vk::instrumento {
+
+namespace {
+
+// Rings whose centres locate the reflex: enough to tell the cornea's own
+// r^2 and r^3 terms from the constant, close enough to the vertex for those
+// terms to describe them.
+constexpr int kAneisReflexo = 4;
+constexpr int kMeridianosReflexoMinimo = kMeridianos / 2;
+constexpr int kVoltasReflexo = 3;
+constexpr int kVoltasRecentragem = 5;
+// The rings' centres (after the table's eccentricity) agree to this on a
+// regular cornea, camera noise included; a cone spreads them by pixels.
+constexpr double kIrregularidadeMinima = 0.15;  // px
+constexpr double kConvergenciaReflexo = 0.005;  // px
+// Farther than this from the detected centre the reflex is not believed
+// (the detection's own centre check stops far less).
+constexpr double kDesvioReflexoMaximo = 8;  // px
+
+double Angulo(int m) { return (m + 1) * std::numbers::pi / 180.0; }
+
+struct Harmonico {
+    double media = 0, x = 0, y = 0;
+};
+
+// d = media + x cos t + y sin t over the meridians that have the ring:
+// (x, y) is the ring's centre off the origin, in picture pixels.
+bool PrimeiroHarmonico(const Deteccao &d, int j, Harmonico &h)
+{
+    cv::Matx33d m = cv::Matx33d::zeros();
+    cv::Vec3d b(0, 0, 0);
+    int n = 0;
+    for (int k = 0; k < kMeridianos; ++k) {
+        if (d.ultimo[k] < j) continue;
+        const double t = Angulo(k);
+        const cv::Vec3d f(1, std::cos(t), std::sin(t));
+        m += f * f.t();
+        b += f * d.distancia[k][j];
+        ++n;
+    }
+    if (n < kMeridianosReflexoMinimo) return false;
+    cv::Vec3d x;
+    if (!cv::solve(m, b, x, cv::DECOMP_CHOLESKY)) return false;
+    h = {x[0], x[1], x[2]};
+    return true;
+}
+
+// Ring j about the old centre, at fractional meridian position `pos`
+// (rows, wrapping); false where a neighbouring meridian lacks it.
+bool RaioEm(const Deteccao &d, int j, double pos, double &r)
+{
+    // Row m sits at angle (m + 1) degrees.
+    double linha = pos - 1;
+    linha -= kMeridianos * std::floor(linha / kMeridianos);
+    const int a = static_cast<int>(linha) % kMeridianos, b = (a + 1) % kMeridianos;
+    if (d.ultimo[a] < j || d.ultimo[b] < j) return false;
+    const double f = linha - std::floor(linha);
+    r = d.distancia[a][j] * (1 - f) + d.distancia[b][j] * f;
+    return true;
+}
+
+// The ring points of `bruto` measured from (ox, oy) along the meridian
+// directions: where the ray from there at each meridian's angle meets the
+// ring's course (linear between meridians).
+// Only rings up to `aneis` - 1 are measured (the fit needs the innermost).
+Deteccao Recentra(const Deteccao &bruto, double ox, double oy, int aneis = kPontosAnel)
+{
+    Deteccao d = bruto;
+    for (int m = 0; m < kMeridianos; ++m) {
+        const double t = Angulo(m);
+        int ultimo = -1;
+        for (int j = 0; j <= bruto.ultimo[m] && j < aneis; ++j) {
+            double fi = t, r = 0, distancia = 0;
+            bool ok = true;
+            for (int volta = 0; volta < 6 && ok; ++volta) {
+                ok = RaioEm(bruto, j, fi * 180.0 / std::numbers::pi, r);
+                if (!ok) break;
+                const double px = bruto.centroX + r * std::cos(fi) - ox, py = bruto.centroY + r * std::sin(fi) - oy;
+                double delta = t - std::atan2(py, px);
+                delta -= 2 * std::numbers::pi * std::round(delta / (2 * std::numbers::pi));
+                fi += delta;
+                distancia = std::hypot(px, py);
+                if (std::abs(delta) < 1e-5) break;  // rad: under 0.002 px at the outermost ring
+            }
+            if (!ok) break;
+            d.distancia[m][j] = distancia;
+            ultimo = j;
+        }
+        d.ultimo[m] = ultimo;
+        for (int j = ultimo + 1; j < kPontosAnel; ++j) d.distancia[m][j] = 0;
+    }
+    d.centroX = ox;
+    d.centroY = oy;
+    return d;
+}
+
+// The reflex's offset from the centre of `d` (px), from its rings' first
+// harmonics; false when the rings do not allow the fit.
+bool DesvioDoReflexo(const Deteccao &d, double escala, double &ax, double &ay)
+{
+    const ModeloFisico &modelo = ModeloFisico::instancia();
+    std::array<Harmonico, kAneisReflexo> h;
+    std::array<double, kAneisReflexo> g;
+    for (int j = 0; j < kAneisReflexo; ++j) {
+        if (!PrimeiroHarmonico(d, j, h[j])) return false;
+        g[j] = modelo.excentricidade(j, modelo.raioEquivalente(j, h[j].media * escala));
+    }
+    ax = ay = 0;
+    for (int volta = 0; volta < kVoltasReflexo; ++volta) {
+        const double ex = d.centroX + ax - kEixoX, ey = d.centroY + ay - kEixoY;
+        cv::Matx<double, kAneisReflexo, 3> m;
+        cv::Matx<double, kAneisReflexo, 1> bx, by;
+        for (int j = 0; j < kAneisReflexo; ++j) {
+            const double r = h[j].media;
+            m(j, 0) = 1, m(j, 1) = r * r, m(j, 2) = r * r * r / 100;
+            bx(j) = h[j].x - g[j] * ex;
+            by(j) = h[j].y - g[j] * ey;
+        }
+        // A regular cornea leaves the same offset on every ring: that offset
+        // is the reflex, without the r^2 and r^3 terms that would carry the
+        // rings' noise to the vertex several times over.
+        double mx = 0, my = 0, resto = 0;
+        for (int j = 0; j < kAneisReflexo; ++j) mx += bx(j) / kAneisReflexo, my += by(j) / kAneisReflexo;
+        for (int j = 0; j < kAneisReflexo; ++j) resto = std::max(resto, std::hypot(bx(j) - mx, by(j) - my));
+        if (resto < kIrregularidadeMinima) {
+            // The two rings the detection centred the pattern on carry the
+            // least noise about that centre.
+            ax = (bx(0) + bx(1)) / 2, ay = (by(0) + by(1)) / 2;
+            continue;
+        }
+        cv::Matx31d cx, cy;
+        if (!cv::solve(m, bx, cx, cv::DECOMP_SVD) || !cv::solve(m, by, cy, cv::DECOMP_SVD)) return false;
+        ax = cx(0), ay = cy(0);
+    }
+    return std::isfinite(ax) && std::isfinite(ay) && std::hypot(ax, ay) < h[0].media / 2;
+}
+
+}  // namespace
+
+void CentraNoReflexo(Deteccao &d, double escala)
+{
+    // The first harmonics are read about the current centre, and the fit is
+    // linear in the offset only near it: it is repeated about each new
+    // centre (on the rings it needs) until the centre stops moving.
+    const Deteccao bruto = d;
+    double ox = d.centroX, oy = d.centroY;
+    Deteccao atual = d;
+    for (int volta = 0; volta < kVoltasRecentragem; ++volta) {
+        double ax = 0, ay = 0;
+        if (!DesvioDoReflexo(atual, escala, ax, ay)) break;
+        // Already there (a regular cornea on the axis): nothing to measure again.
+        if (volta == 0 && std::hypot(ax, ay) < kConvergenciaReflexo) return;
+        ox += ax, oy += ay;
+        if (std::hypot(ox - bruto.centroX, oy - bruto.centroY) > kDesvioReflexoMaximo) return;
+        if (std::hypot(ax, ay) < kConvergenciaReflexo) break;
+        atual = Recentra(bruto, ox, oy, kAneisReflexo);
+    }
+    d = Recentra(bruto, ox, oy);
+}
+
+}  // namespace vk::instrumento
