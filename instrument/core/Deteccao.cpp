@@ -656,8 +656,28 @@ std::array<double, kPontosAnel> DesfoqueDosAneis(const Plano &p, double cx, doub
 // to the range check after the powers.
 constexpr double kPassoPotenciaMaximo = 3.0;  // D per ring over rings 0-4 (stripes of 14 px: 7 D; a 0.03 mm cone: 0.8 D)
 
+// A cornea images its innermost ring about 1.5 times as far from the
+// reflex as the gap to the next ring (a steep cone's apex, which draws the
+// innermost ring in most, 1.3); plain stripes put it at 0.75 of their
+// period. Only both signs together refuse a picture: a narrow cone at the
+// very centre steps by several dioptres on every meridian too.
+constexpr double kPrimeiroAnelSobreIntervaloMinimo = 1.0;
+
+double PrimeiroAnelSobreIntervalo(const Deteccao &d)
+{
+    std::vector<double> razoes;
+    for (int m = 0; m < kMeridianos; ++m)
+        if (d.ultimo[m] >= 1 && d.distancia[m][1] > d.distancia[m][0])
+            razoes.push_back(d.distancia[m][0] / (d.distancia[m][1] - d.distancia[m][0]));
+    if (razoes.empty()) return 0;
+    const auto meio = razoes.begin() + razoes.size() / 2;
+    std::nth_element(razoes.begin(), meio, razoes.end());
+    return *meio;
+}
+
 bool EspacamentoDeCornea(const Deteccao &d)
 {
+    if (PrimeiroAnelSobreIntervalo(d) >= kPrimeiroAnelSobreIntervaloMinimo) return true;
     const ModeloFisico &modelo = ModeloFisico::instancia();
     std::vector<double> passos;
     for (int m = 0; m < kMeridianos; ++m) {
