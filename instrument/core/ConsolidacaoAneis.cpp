@@ -55,10 +55,10 @@ constexpr double kDispersaoMaxima = 0.35;         // px, a ring about its neighb
 // Camera noise shows in the scatter of the third ring (the innermost ones
 // see nearly the same pixels on neighbouring meridians and hide it); its
 // error reaches the innermost rings, averaged over fewer pixels, at about
-// 0.25 D when that scatter passes this (noise of some 40 grey levels;
-// 35 give at most 0.042 px, 50 at least 0.054 px).
+// 0.25 D when that scatter passes this (noise of some 30 grey levels;
+// 25 give at most 0.036 px, 35 at least 0.044 px).
 constexpr int kAnelRuido = 2;
-constexpr double kDispersaoRuidoMaxima = 0.048;  // px
+constexpr double kDispersaoRuidoMaxima = 0.042;  // px
 constexpr double kDescentroRelativoMaximo = 0.2;  // innermost ring's centre off the detected one, of its radius
 constexpr double kRazaoEspacamentoMaxima = 1.4; // between neighbouring ring gaps on one meridian
 constexpr double kFracaoIncoerenteMaxima = 0.05;  // of the meridians, before the picture is refused

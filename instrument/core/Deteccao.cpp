@@ -1,13 +1,16 @@
 #include "Deteccao.h"
 
 #include "ConsolidacaoAneis.h"
+#include "ModeloFisico.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace vk::instrumento {
@@ -24,6 +27,10 @@ constexpr double kContrasteMinimo = 40;  // grey levels between ring and gap
 // detection reads.
 constexpr double kDesvioEstrutura = 12;
 constexpr double kRaioMaximo = 300;
+// The first two rings lie well inside this (the first within 80 px, the
+// gaps at most about half as wide), even from a centre guess tens of
+// pixels off: the centre and the blur need no more of a profile.
+constexpr double kRaioPrimeirosAneis = 200;
 constexpr double kSigmaSuavizacao = 1.0;  // px
 constexpr int kVizinhosPoda = 4;         // meridians on each side
 
@@ -45,15 +52,18 @@ constexpr double kRazaoPassoMaxima = 2.0;   // between one ring gap and the next
 constexpr int kAneisMeridianoBom = 5;
 constexpr int kMeridianosBonsMinimo = 270;
 
+// The smoothed picture. Its pixels live in a buffer of the calling thread,
+// kept from one picture to the next: a fresh megabyte per picture costs
+// more in page faults than the smoothing itself.
 struct Plano {
     int l, a;
-    std::vector<float> v;
+    const float *v;
     float at(int x, int y) const { return v[static_cast<size_t>(y) * l + x]; }
     double amostra(double x, double y) const
     {
         const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
         const double fx = x - x0, fy = y - y0;
-        const float *p = v.data() + static_cast<size_t>(y0) * l + x0;
+        const float *p = v + static_cast<size_t>(y0) * l + x0;
         return (p[0] * (1 - fx) + p[1] * fx) * (1 - fy) + (p[l] * (1 - fx) + p[l + 1] * fx) * fy;
     }
 };
@@ -69,10 +79,11 @@ struct Perfil {
 };
 
 // Samples the picture from (cx, cy) along (dx, dy) until the border.
-void Amostra(const Plano &p, double cx, double cy, double dx, double dy, std::vector<float> &saida)
+void Amostra(const Plano &p, double cx, double cy, double dx, double dy, std::vector<float> &saida,
+             double raioMaximo = kRaioMaximo)
 {
     saida.clear();
-    for (double r = 0; r <= kRaioMaximo; r += kPasso) {
+    for (double r = 0; r <= raioMaximo; r += kPasso) {
         const double x = cx + r * dx, y = cy + r * dy;
         if (x < 0 || y < 0 || x >= p.l - 1 || y >= p.a - 1) break;
         saida.push_back(static_cast<float>(p.amostra(x, y)));
@@ -88,7 +99,8 @@ void Filtro(const std::vector<float> &v, int raio, bool maximo, std::vector<floa
     // same whatever the window's width.
     const int n = static_cast<int>(v.size());
     saida.resize(n);
-    std::vector<int> fila(static_cast<size_t>(n));
+    thread_local std::vector<int> fila;
+    fila.resize(static_cast<size_t>(n));
     int inicio = 0, fim = 0, proximo = 0;
     auto domina = [&](float a, float b) { return maximo ? a >= b : a <= b; };
     for (int i = 0; i < n; ++i) {
@@ -112,7 +124,8 @@ void Bordas(Perfil &perfil)
     const auto &v = perfil.valores;
     const int n = static_cast<int>(v.size());
     perfil.bordas.clear();
-    std::vector<float> erodido, fundo, sinal(n), altura;
+    thread_local std::vector<float> erodido, fundo, sinal, altura;
+    sinal.resize(n);
     Filtro(v, kJanelaFundo, false, erodido);
     Filtro(erodido, kJanelaFundo, true, fundo);
     for (int i = 0; i < n; ++i) sinal[i] = v[i] - fundo[i];
@@ -127,6 +140,233 @@ void Bordas(Perfil &perfil)
         if ((d0 < 0) == (d1 < 0)) continue;
         const double f = d0 / (d0 - d1);
         perfil.bordas.push_back({(i + f) * kPasso, d1 > d0});
+    }
+}
+
+
+// The edge model. Along a profile a bright ring is a box of light (the
+// target's band, sharp-edged) blurred by the optics, the pixels and the
+// smoothing: C [Phi((r - e1) / s) - Phi((r - e2) / s)], plus the tails of
+// the neighbouring rings' edges, on a background that is a straight line
+// over the ring and half of each gap beside it (pupil, iris, the soft
+// border between them). The grey opening's background is flat under each
+// ring and steps beside it, so the half-height crossings read the pupil
+// border's slope as an edge shift; the fit keeps them apart. Its s, the
+// picture's total blur, sets how far the ring's curvature moved its edges
+// inward (s^2 / 2r): the camera's defocus adds to the smoothing.
+constexpr double kPassoTabela = 1.0 / 64;
+constexpr double kLimiteTabela = 8.0;
+constexpr int kTamanhoTabela = static_cast<int>(2 * kLimiteTabela / kPassoTabela) + 2;
+constexpr int kVoltasAjuste = 6;
+constexpr double kPassoConvergido = 0.01;  // px
+// Beyond this radius the fit takes every other profile sample: the rings
+// there are wide, and after the blur the picture holds no detail finer
+// than a pixel. The narrow inner rings need every sample.
+constexpr double kRaioAmostrasAlternadas = 60;  // px
+constexpr int kVoltasAneis = 2;  // sweeps over a profile's rings
+
+constexpr double kSigmaAjusteMinimo = 0.4;  // px
+constexpr double kSigmaAjusteMaximo = 4.0;
+constexpr double kDesvioBordaMaximo = 1.5;  // px from the half-height edge
+// Pixels (1/12), the camera's defocus (about 0.7 px) and the smoothing: the
+// blur assumed for a ring whose fit failed.
+constexpr double kSigmaTotalTipico = 1.25;
+
+struct TabelaNormal {
+    std::array<double, kTamanhoTabela> cdf{}, pdf{};
+    TabelaNormal()
+    {
+        for (int i = 0; i < kTamanhoTabela; ++i) {
+            const double z = -kLimiteTabela + i * kPassoTabela;
+            cdf[i] = 0.5 * std::erfc(-z / std::numbers::sqrt2);
+            pdf[i] = std::exp(-z * z / 2) / std::sqrt(2 * std::numbers::pi);
+        }
+    }
+    void valor(double z, double &F, double &f) const
+    {
+        if (z <= -kLimiteTabela) {
+            F = 0, f = 0;
+            return;
+        }
+        if (z >= kLimiteTabela) {
+            F = 1, f = 0;
+            return;
+        }
+        const double pos = (z + kLimiteTabela) / kPassoTabela;
+        const int i = static_cast<int>(pos);
+        const double t = pos - i;
+        F = cdf[i] + (cdf[i + 1] - cdf[i]) * t;
+        f = pdf[i] + (pdf[i + 1] - pdf[i]) * t;
+    }
+};
+
+const TabelaNormal &Normal()
+{
+    static const TabelaNormal tabela;
+    return tabela;
+}
+
+// Solves the n x n system a x = b in place (b becomes x); false when singular.
+template <int N>
+bool Resolve(double (&a)[N][N], double (&b)[N], int n)
+{
+    for (int c = 0; c < n; ++c) {
+        int piv = c;
+        for (int i = c + 1; i < n; ++i)
+            if (std::abs(a[i][c]) > std::abs(a[piv][c])) piv = i;
+        if (std::abs(a[piv][c]) < 1e-12) return false;
+        if (piv != c) {
+            for (int k = 0; k < n; ++k) std::swap(a[c][k], a[piv][k]);
+            std::swap(b[c], b[piv]);
+        }
+        for (int i = c + 1; i < n; ++i) {
+            const double f = a[i][c] / a[c][c];
+            for (int k = c; k < n; ++k) a[i][k] -= f * a[c][k];
+            b[i] -= f * b[c];
+        }
+    }
+    for (int c = n - 1; c >= 0; --c) {
+        for (int k = c + 1; k < n; ++k) b[c] -= a[c][k] * b[k];
+        b[c] /= a[c][c];
+    }
+    return true;
+}
+
+struct AnelAjustado {
+    double sobe, desce, sigma;
+};
+
+// Least squares (Gauss-Newton) of the edge model over the samples between
+// `inicio` and `fim` (px), from the half-height edges.
+std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inicio, double fim, double sobe,
+                                       double desce, double anterior, double proximo, double sigma, bool sigmaLivre)
+{
+    const int n = static_cast<int>(v.size());
+    const int i0 = std::max(0, static_cast<int>(std::ceil(inicio / kPasso)));
+    const int i1 = std::min(n - 1, static_cast<int>(std::floor(fim / kPasso)));
+    if (i1 - i0 < 10) return std::nullopt;
+    // Inside the innermost ring lies the dark centre, flat: a level
+    // background there (a slope would only let pixel noise through).
+    const bool nivelado = anterior <= 0 && !sigmaLivre;
+    const double centro = (sobe + desce) / 2, meia = std::max(1.0, (fim - inicio) / 2);
+    const TabelaNormal &normal = Normal();
+    const int passoAmostras = sobe > kRaioAmostrasAlternadas ? 2 : 1;
+    // Background level and slope, contrast, edges, blur.
+    double p[6] = {0, 0, 0, sobe, desce, sigma};
+    for (int volta = 0; volta <= kVoltasAjuste; ++volta) {
+        // The first pass solves the linear terms alone (background and
+        // contrast) for the starting edges.
+        const int k = volta == 0 ? 3 : sigmaLivre ? 6 : 5;
+        double a[6][6] = {}, b[6] = {};
+        for (int i = i0; i <= i1; i += passoAmostras) {
+            const double r = i * kPasso, u = (r - centro) / meia;
+            const double z1 = (r - p[3]) / p[5], z2 = (r - p[4]) / p[5];
+            double F1, f1, F2, f2;
+            normal.valor(z1, F1, f1);
+            normal.valor(z2, F2, f2);
+            // The neighbouring rings' edges reach into the gaps: fixed
+            // where the last sweep put them.
+            double vizinhos = 0, dVizinhos = 0;
+            if (anterior > 0) {
+                const double z = (r - anterior) / p[5];
+                double F, f;
+                normal.valor(z, F, f);
+                vizinhos += 1 - F, dVizinhos += f * z;
+            }
+            if (proximo > 0) {
+                const double z = (r - proximo) / p[5];
+                double F, f;
+                normal.valor(z, F, f);
+                vizinhos += F, dVizinhos -= f * z;
+            }
+            const double g = F1 - F2 + vizinhos;
+            const double j[6] = {1, u, g, -p[2] * f1 / p[5], p[2] * f2 / p[5], -p[2] * (f1 * z1 - f2 * z2 - dVizinhos) / p[5]};
+            const double resto = volta == 0 ? v[i] : v[i] - (p[0] + p[1] * u + p[2] * g);
+            for (int x = 0; x < k; ++x) {
+                b[x] += j[x] * resto;
+                for (int y = x; y < k; ++y) a[x][y] += j[x] * j[y];
+            }
+        }
+        for (int x = 0; x < k; ++x)
+            for (int y = 0; y < x; ++y) a[x][y] = a[y][x];
+        if (nivelado) {
+            for (int x = 0; x < k; ++x) a[1][x] = a[x][1] = 0;
+            a[1][1] = 1, b[1] = 0;
+        }
+        if (!Resolve(a, b, k)) return std::nullopt;
+        if (volta == 0) {
+            for (int x = 0; x < 3; ++x) p[x] = b[x];
+            if (p[2] <= 0) return std::nullopt;
+            continue;
+        }
+        if (!sigmaLivre) b[5] = 0;
+        // Steps held to a fraction of a pixel: a far start must not throw
+        // an edge onto the neighbouring ring.
+        const double passo = std::max({std::abs(b[3]), std::abs(b[4]), 2 * std::abs(b[5])});
+        const double escala = passo > 0.5 ? 0.5 / passo : 1.0;
+        for (int x = 0; x < 6; ++x) p[x] += escala * b[x];
+        if (!(p[5] >= kSigmaAjusteMinimo && p[5] <= kSigmaAjusteMaximo) || p[2] <= 0 || !(p[4] > p[3]))
+            return std::nullopt;
+        // Gauss-Newton roughly squares the error each step: after a step
+        // this small the edges are settled to well under 0.001 px.
+        if (passo < kPassoConvergido) break;
+    }
+    if (std::abs(p[3] - sobe) > kDesvioBordaMaximo || std::abs(p[4] - desce) > kDesvioBordaMaximo ||
+        p[2] < kContrasteMinimo / 2)
+        return std::nullopt;
+    return AnelAjustado{p[3], p[4], p[5]};
+}
+
+// Every bright ring of the profile (a rising edge, then a falling one)
+// fitted between the middles of the gaps beside it; its edges then move
+// out by s^2 / 2r, as far as the blur of a curved edge moved them in. A
+// ring whose fit fails keeps its half-height edges, moved out for the
+// typical blur. With `sigmaFixo` every ring's blur is the one given (the
+// picture's, measured on a few meridians: a free blur per ring lets pixel
+// noise through to the edges); without it the fitted blur of each ring
+// comes back in `sigmas` (0 where the fit failed).
+void AjustaAneis(Perfil &perfil, const std::array<double, kPontosAnel> *sigmaFixo, std::vector<double> &sigmas,
+                 int maximo = kPontosAnel)
+{
+    const int n = static_cast<int>(perfil.bordas.size());
+    int aneis = 0;
+    while (aneis < maximo && 2 * aneis + 1 < n && perfil.bordas[2 * aneis].subida &&
+           !perfil.bordas[2 * aneis + 1].subida)
+        ++aneis;
+    // The edges as fitted so far: the half-height crossings at first. A
+    // second sweep fits the narrow inner rings again beside their
+    // neighbours' fitted edges (the half-height crossings of a narrow
+    // blurred ring lie outside its edges).
+    std::vector<double> e(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) e[k] = perfil.bordas[k].r;
+    std::vector<double> s(kPontosAnel, 0.0);
+    for (int volta = 0; volta < kVoltasAneis; ++volta) {
+        double sigma = kSigmaTotalTipico;
+        for (int j = 0; j < aneis; ++j) {
+            const double sobe = e[2 * j], desce = e[2 * j + 1];
+            // Wide rings reach their full height: their half-height
+            // crossings already lie on their edges.
+            if (volta > 0 && sobe > kRaioAmostrasAlternadas) break;
+            const bool haProximo = 2 * j + 2 < n;
+            const double fim = haProximo ? (desce + e[2 * j + 2]) / 2 : desce + (desce - sobe) / 2;
+            // Inside the innermost ring the dark centre is flat: all of it
+            // but the middle steadies the background under that ring.
+            const double inicio = j > 0 ? (e[2 * j - 1] + sobe) / 2 : std::max(2.0, sobe - 2 * (fim - desce));
+            if (sigmaFixo) sigma = (*sigmaFixo)[j];
+            const double anterior = j > 0 ? e[2 * j - 1] : 0, proximo = haProximo ? e[2 * j + 2] : 0;
+            const auto ajuste =
+                AjustaAnel(perfil.valores, inicio, fim, sobe, desce, anterior, proximo, sigma, sigmaFixo == nullptr);
+            if (!ajuste) continue;
+            e[2 * j] = ajuste->sobe, e[2 * j + 1] = ajuste->desce, s[j] = ajuste->sigma;
+            sigma = ajuste->sigma;
+        }
+    }
+    sigmas.assign(kPontosAnel, 0.0);
+    for (int j = 0; j < aneis; ++j) {
+        sigmas[j] = s[j];
+        const double b = s[j] > 0 ? s[j] : sigmaFixo ? (*sigmaFixo)[j] : kSigmaTotalTipico;
+        if (e[2 * j] > 0) perfil.bordas[2 * j].r = e[2 * j] + b * b / (2 * e[2 * j]);
+        perfil.bordas[2 * j + 1].r = e[2 * j + 1] + b * b / (2 * e[2 * j + 1]);
     }
 }
 
@@ -193,7 +433,10 @@ double Mediana(std::vector<double> v)
 bool CentroInicial(const Plano &p, double &cx, double &cy)
 {
     const int l = p.l, a = p.a;
-    std::vector<double> integral(static_cast<size_t>(l + 1) * (a + 1), 0.0);
+    thread_local std::vector<double> integral;  // kept between pictures, as the smoothed picture is
+    integral.resize(static_cast<size_t>(l + 1) * (a + 1));
+    std::fill(integral.begin(), integral.begin() + l + 1, 0.0);
+    for (int y = 1; y <= a; ++y) integral[static_cast<size_t>(y) * (l + 1)] = 0.0;
     for (int y = 0; y < a; ++y) {
         double linha = 0;
         for (int x = 0; x < l; ++x) {
@@ -232,12 +475,10 @@ bool CentroInicial(const Plano &p, double &cx, double &cy)
 Plano Suavizado(const Imagem &imagem)
 {
     cv::Mat entrada(imagem.altura, imagem.largura, CV_8UC1, const_cast<std::uint8_t *>(imagem.pixels.data()));
-    cv::Mat flutuante, suave;
+    thread_local cv::Mat flutuante, suave;
     entrada.convertTo(flutuante, CV_32F);
     cv::GaussianBlur(flutuante, suave, cv::Size(0, 0), kSigmaSuavizacao, kSigmaSuavizacao, cv::BORDER_REPLICATE);
-    Plano p{imagem.largura, imagem.altura, {}};
-    p.v.assign(suave.ptr<float>(0), suave.ptr<float>(0) + suave.total());
-    return p;
+    return Plano{imagem.largura, imagem.altura, suave.ptr<float>(0)};
 }
 
 std::array<double, 2> Direcao(int linha)
@@ -359,7 +600,7 @@ const char *RefinaCentro(const Plano &p, double &cx, double &cy, double &primeir
         std::array<std::vector<std::array<double, 2>>, 4> pontos;
         for (int k = 0; k < kRaiosCentro; ++k) {
             const double a = k * 2 * std::numbers::pi / kRaiosCentro;
-            Amostra(p, cx, cy, std::cos(a), std::sin(a), perfil.valores);
+            Amostra(p, cx, cy, std::cos(a), std::sin(a), perfil.valores, kRaioPrimeirosAneis);
             Bordas(perfil);
             const auto &b = perfil.bordas;
             if (b.size() < 4 || !b[0].subida || b[1].subida || !b[2].subida || b[3].subida) continue;
@@ -384,6 +625,86 @@ const char *RefinaCentro(const Plano &p, double &cx, double &cy, double &primeir
     return nullptr;
 }
 
+// The picture's blur: the camera's and the smoothing's, the same
+// everywhere. The innermost ring measures it: the dark centre inside it
+// fixes the background, while further out a blurred ring beside its
+// neighbours is nearly a sine wave, whose blur and contrast trade off.
+// The median over a few meridians' free fits.
+std::array<double, kPontosAnel> DesfoqueDosAneis(const Plano &p, double cx, double cy)
+{
+    constexpr int kMeridianosDesfoque = 72;
+    std::vector<double> todos, sigmas;
+    Perfil perfil;
+    for (int k = 0; k < kMeridianosDesfoque; ++k) {
+        const auto dir = Direcao(k * kMeridianos / kMeridianosDesfoque);
+        Amostra(p, cx, cy, dir[0], dir[1], perfil.valores, kRaioPrimeirosAneis);
+        Bordas(perfil);
+        AjustaAneis(perfil, nullptr, sigmas, 2);
+        if (sigmas[0] > 0) todos.push_back(sigmas[0]);
+    }
+    const double geral = todos.size() >= kMeridianosDesfoque / 3 ? Mediana(todos) : kSigmaTotalTipico;
+    std::array<double, kPontosAnel> s;
+    s.fill(geral);
+    return s;
+}
+
+// Along a meridian a cornea's power changes slowly from ring to ring (a
+// cone changes it fast only in its own sector, and lateral meridians stay
+// calm); plain concentric stripes, read through the table of centred
+// spheres, step by whole dioptres on every meridian. The calmest tenth of
+// the meridians tells. Meridians with every ring outside the table are left
+// to the range check after the powers.
+constexpr double kPassoPotenciaMaximo = 3.0;  // D per ring over rings 0-4 (stripes of 14 px: 7 D; a 0.03 mm cone: 0.8 D)
+
+// A cornea images its innermost ring about 1.5 times as far from the
+// reflex as the gap to the next ring (a steep cone's apex, which draws the
+// innermost ring in most, 1.3); plain stripes put it at 0.75 of their
+// period. Only both signs together refuse a picture: a narrow cone at the
+// very centre steps by several dioptres on every meridian too.
+constexpr double kPrimeiroAnelSobreIntervaloMinimo = 1.0;
+
+double PrimeiroAnelSobreIntervalo(const Deteccao &d)
+{
+    std::vector<double> razoes;
+    for (int m = 0; m < kMeridianos; ++m)
+        if (d.ultimo[m] >= 1 && d.distancia[m][1] > d.distancia[m][0])
+            razoes.push_back(d.distancia[m][0] / (d.distancia[m][1] - d.distancia[m][0]));
+    if (razoes.empty()) return 0;
+    const auto meio = razoes.begin() + razoes.size() / 2;
+    std::nth_element(razoes.begin(), meio, razoes.end());
+    return *meio;
+}
+
+bool EspacamentoDeCornea(const Deteccao &d)
+{
+    if (PrimeiroAnelSobreIntervalo(d) >= kPrimeiroAnelSobreIntervaloMinimo) return true;
+    const ModeloFisico &modelo = ModeloFisico::instancia();
+    std::vector<double> passos;
+    for (int m = 0; m < kMeridianos; ++m) {
+        if (d.ultimo[m] < 4) continue;
+        double potencia[5];
+        int naTabela = 0;
+        for (int j = 0; j < 5; ++j) {
+            potencia[j] = modelo.potencia(j, d.distancia[m][j]);
+            if (potencia[j] > 0) ++naTabela;
+        }
+        if (naTabela == 0) continue;
+        if (naTabela < 5) {
+            // Some rings within the table and others beyond it: no cornea
+            // spaces its rings so.
+            passos.push_back(std::numeric_limits<double>::infinity());
+            continue;
+        }
+        double soma = 0;
+        for (int j = 0; j < 4; ++j) soma += std::abs(potencia[j + 1] - potencia[j]);
+        passos.push_back(soma / 4);
+    }
+    if (passos.size() < kMeridianos / 4) return true;
+    const auto decimo = passos.begin() + passos.size() / 10;
+    std::nth_element(passos.begin(), decimo, passos.end());
+    return *decimo <= kPassoPotenciaMaximo;
+}
+
 // The ring points of one meridian, innermost first, until the rings stop
 // or break the spacing of the ones before; `ultimo` is left at the last.
 void MedeMeridiano(const std::vector<Borda> &b, double primeiroRaio, int m, Deteccao &d)
@@ -393,10 +714,7 @@ void MedeMeridiano(const std::vector<Borda> &b, double primeiroRaio, int m, Dete
         if (2 * j + 1 >= static_cast<int>(b.size())) break;
         const Borda &sobe = b[2 * j], &desce = b[2 * j + 1];
         if (!sobe.subida || desce.subida || desce.r - sobe.r < kLarguraAnelMinima) break;
-        // The smoothing moves both edges of a ring of radius r inward by
-        // sigma^2 / 2r (its curvature); put the midpoint back.
-        double meio = (sobe.r + desce.r) / 2;
-        meio += kSigmaSuavizacao * kSigmaSuavizacao / (2 * meio);
+        const double meio = (sobe.r + desce.r) / 2;
         if (j == 0 && std::abs(sobe.r - primeiroRaio) > kToleranciaPrimeiroAnel * primeiroRaio) break;
         if (j >= 2) {
             const double antes = d.distancia[m][j - 1] - d.distancia[m][j - 2];
@@ -444,16 +762,22 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     std::vector<std::vector<float>> perfis(kMeridianos);
     std::vector<std::vector<Borda>> bordas(kMeridianos);
     Perfil perfil;
+    std::vector<double> sigmas;
+    const std::array<double, kPontosAnel> desfoque = DesfoqueDosAneis(p, cx, cy);
     for (int m = 0; m < kMeridianos; ++m) {
         const auto dir = Direcao(m);
         Amostra(p, cx, cy, dir[0], dir[1], perfil.valores);
         Bordas(perfil);
+        AjustaAneis(perfil, &desfoque, sigmas);
         MedeMeridiano(perfil.bordas, primeiroRaio, m, d);
-        perfis[m] = perfil.valores;
+        perfis[m].swap(perfil.valores);
         bordas[m] = perfil.bordas;
     }
 
     PodaPorVizinhos(d);
+    // Before the checks on the rings' course: sharp stripes scatter from
+    // meridian to meridian like camera noise, and would be refused as noise.
+    if (!EspacamentoDeCornea(d)) return falha("o espaçamento dos anéis não é o de uma córnea");
     if (!ConsolidaAneis(d, motivo)) return std::nullopt;
 
     int bons = 0;

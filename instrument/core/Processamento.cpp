@@ -144,46 +144,6 @@ constexpr double kRaioEsferaMaximo = 14.0;  // mm
 // 0.25 D.
 constexpr double kDescentracaoMaxima = 2.5;  // mm
 
-// Along a meridian a cornea's power changes slowly from ring to ring (a
-// cone changes it fast only in its own sector, and lateral meridians stay
-// calm); plain concentric stripes, read through our table, step by whole
-// dioptres on every meridian. The calmest tenth of the meridians tells.
-constexpr double kPassoPotenciaMaximo = 3.0;  // D per ring (stripes of 14 px: 7 D; a 0.03 mm cone: 0.8 D)
-
-// A cornea images its innermost ring about 1.5 times as far from the
-// reflex as the gap to the next ring (a steep cone's apex, which draws the
-// innermost ring in most, 1.3); plain stripes put it at 0.75 of their
-// period. Only both signs together refuse a picture: a narrow cone at the
-// very centre steps by several dioptres on every meridian too.
-constexpr double kPrimeiroAnelSobreIntervaloMinimo = 1.0;
-
-double PrimeiroAnelSobreIntervalo(const Resultado &r)
-{
-    std::vector<double> razoes;
-    for (int m = 0; m < kMeridianos; ++m)
-        if (r.matAng[m] >= 2 && r.matAnel2[m][2] > r.matAnel2[m][1])
-            razoes.push_back(r.matAnel2[m][1] / (r.matAnel2[m][2] - r.matAnel2[m][1]));
-    if (razoes.empty()) return 0;
-    const auto meio = razoes.begin() + razoes.size() / 2;
-    std::nth_element(razoes.begin(), meio, razoes.end());
-    return *meio;
-}
-
-double PassoDePotenciaNosMeridianosCalmos(const Resultado &r)
-{
-    std::vector<double> passos;
-    for (int m = 0; m < kMeridianos; ++m) {
-        if (r.matAng[m] < 5) continue;
-        double soma = 0;
-        for (int j = 1; j < 5; ++j) soma += std::abs(r.matAnel1[m][j + 1] - r.matAnel1[m][j]);
-        passos.push_back(soma / 4);
-    }
-    if (passos.empty()) return 0;
-    const auto decimo = passos.begin() + passos.size() / 10;
-    std::nth_element(passos.begin(), decimo, passos.end());
-    return *decimo;
-}
-
 // A sector whose meridians end far short of the others (a steep cone's
 // side whose rings crowd or break, an eyelid) is not measured there: the
 // operator is told where, how wide, and how far out it was read.
@@ -339,11 +299,6 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     PotenciaNoVertice(*r);
     if (bons < 270) {
         if (motivo) *motivo = "curvaturas fora da faixa do instrumento";
-        return nullptr;
-    }
-    if (PassoDePotenciaNosMeridianosCalmos(*r) > kPassoPotenciaMaximo &&
-        PrimeiroAnelSobreIntervalo(*r) < kPrimeiroAnelSobreIntervaloMinimo) {
-        if (motivo) *motivo = "o espaçamento dos anéis não é o de uma córnea";
         return nullptr;
     }
     for (int k = 0; k < 4; ++k) r->pupila[k] = det->pupila[k];

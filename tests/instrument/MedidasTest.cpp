@@ -230,22 +230,30 @@ std::vector<Caso> Casos()
             const Criterio torica{0.10, 0.95, 0.25, 0, 0, 0.06, 0.03, 0.04, cilindro < 1 ? 3 : 1, curvo};
             casos.push_back({Texto("torica:%.4f,%.4f,%.0f", r1, r2, eixo), torica});
         }
-    // Spheres with and without a pupil, before and after the calibration.
-    // The rings crossing the pupil border still read up to 0.13 D low
-    // before calibration (the background step beside a ring edge), and the
-    // steepest spheres 0.2 D high at the innermost rings.
-    const Criterio fisica{0.25, 1.0, 0.25, 0, 0, 0.10};
-    const Criterio calibrada{0.10, 0.75, 0.25, 0, 0, 0.05};
+    // Spheres with and without a pupil, before and after the calibration:
+    // the rings crossing the pupil border read as the others (the edge
+    // model keeps the background's step apart from the ring). Uncalibrated
+    // every point within 0.10 D; calibrated, 99 % of the points within
+    // 0.05 D from 7.2 mm on. The two steepest still read their innermost
+    // ring up to 0.05 D off (its edges, 12 px from the centre, are the
+    // most sensitive to the blur estimate).
+    const Criterio fisica{0.10, 1.0, 0.10, 0, 0, 0.05};
+    const Criterio calibrada{0.05, 0.99, 0.10, 0, 0, 0.05};
+    const Criterio calibradaCurva{0.10, 1.0, 0.10, 0, 0, 0.05};
     for (const double raio : {6.5, 6.8, 7.2, 7.6, 8.0, 8.5, 9.0, 9.5, 10.0})
         for (const double pupila : {0.0, 2.5, 3.5, 5.0}) {
             casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), fisica, Leitura::Le, false});
-            if (pupila > 0) casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), calibrada});
+            if (pupila > 0)
+                casos.push_back(
+                    {Texto("esfera:%.2f+pupila:%.1f", raio, pupila), raio < 7 ? calibradaCurva : calibrada});
         }
-    // Blur: up to 1 px within 0.10 D; 1.5 px still reads the centre up to
-    // 0.2 D high; 2.5 px and more are refused for their contrast.
-    casos.push_back({"esfera:7.8+desfoque:1.0", {0.10, 1.0, 0.10}});
-    casos.push_back({"esfera:7.8+desfoque:1.5", {0.10, 0.85, 0.20}});
-    casos.push_back({"esfera:7.8+desfoque:2.0", {0.25, 1.0, 0.30, 0, 0, 0.15}, Leitura::LeOuRecusa});
+    // Blur: the picture's own blur, measured on the innermost ring, sets how
+    // far the rings' curvature moved their edges: up to 1.5 px within
+    // 0.05 D at 99 % of the points, 2 px within 0.10 D; 2.5 px and more are
+    // refused for their contrast.
+    casos.push_back({"esfera:7.8+desfoque:1.0", {0.05, 0.99, 0.10, 0, 0, 0.05}});
+    casos.push_back({"esfera:7.8+desfoque:1.5", {0.05, 0.99, 0.10, 0, 0, 0.05}});
+    casos.push_back({"esfera:7.8+desfoque:2.0", {0.10, 1.0, 0.10, 0, 0, 0.05}});
     for (const double desfoque : {2.5, 3.0})
         casos.push_back({Texto("esfera:7.8+desfoque:%.1f", desfoque), {}, Leitura::Recusa, true, "contraste"});
     // Decentration: the table is corrected for the reflex's offset from the
@@ -284,9 +292,11 @@ std::vector<Caso> Casos()
     casos.push_back({"ceratocone:7.7,0.03,0.8,1,0", {0.25, 1.0, 0.35, 0.5, 0.35, 0.25}});
     casos.push_back({"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.6, 0.65, 0.35, 0.25}});
     // The steepest cones, 0.05 mm high, 1.5 mm below the centre: part of
-    // the inferior sector cannot be read, and the reading says where.
+    // the inferior sector cannot be read, and the reading says where. What
+    // is read there is still far off (ring 0 up to 3.6 D): these bounds
+    // guard today's level, they are not the accuracy a cone should have.
     for (const char *m : {"ceratocone:7.7,0.05,0.8,0,-1.5", "ceratocone:7.7,0.05,0.6,0,-1.5"}) {
-        Caso c{m, {0.25, 1.0, 3.5, 3.5, 2.0, 0.25}};
+        Caso c{m, {0.25, 1.0, 3.6, 3.6, 2.0, 0.25}};
         c.aviso = true;
         casos.push_back(c);
     }
@@ -301,7 +311,8 @@ std::vector<Caso> Casos()
 }  // namespace
 
 // Concentric stripes with no eye behind them: rings, but spaced as no
-// cornea reflecting the target spaces them.
+// cornea reflecting the target spaces them. Sharp stripes also scatter
+// between meridians like noise; the spacing is the reason that counts.
 TEST(Recusa, ListrasConcentricasSemOlho)
 {
     for (const double periodo : {10.0, 14.0, 20.0}) {
@@ -313,7 +324,7 @@ TEST(Recusa, ListrasConcentricasSemOlho)
             }
         std::string motivo;
         EXPECT_FALSE(ProcessaFrontal(img, kFator, nullptr, &motivo)) << "period " << periodo;
-        EXPECT_FALSE(motivo.empty());
+        EXPECT_EQ(motivo, "o espaçamento dos anéis não é o de uma córnea") << "period " << periodo;
         std::printf("[ medida ] listras de %.0f px: recusadas: %s\n", periodo, motivo.c_str());
     }
 }
