@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
@@ -167,6 +168,23 @@ void JanelaSuperficie::MontaBarra()
             else if (nome == "SpeedButton14") ajuda_->abreConteudo(this, QStringLiteral("Ajuda") + QString::fromUtf8(Descricao(e_.tipo).arquivo));
             else close();
         });
+    }
+    // The exam's DICOM objects, written or sent by the program that opened
+    // the map (the same work as the browser's "DICOM" button).
+    if (e_.acaoExame) {
+        auto *dicom = new QPushButton(QStringLiteral("DICOM"), this);
+        dicom->setObjectName(QStringLiteral("btnDicom"));
+        dicom->setGeometry(360, y, 90, 28);
+        auto *menu = new QMenu(dicom);
+        menu->setObjectName(QStringLiteral("mnuDicom"));
+        const auto acao = [&](const QString &texto, const char *nome, int qual) {
+            QAction *a = menu->addAction(texto);
+            a->setObjectName(QString::fromUtf8(nome));
+            connect(a, &QAction::triggered, this, [this, qual] { e_.acaoExame(this, qual); });
+        };
+        acao(QStringLiteral("Exportar DICOM..."), "actExportarDicom", VK_ACAO_EXPORTAR_DICOM);
+        acao(QStringLiteral("Enviar ao PACS"), "actEnviarPacs", VK_ACAO_ENVIAR_PACS);
+        dicom->setMenu(menu);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ struct EntradaJanelaSuperficie {
     std::vector<std::string> cabecalho;
     std::filesystem::path pastaPrograma;  // clinic data
     std::filesystem::path pastaAjuda;     // help pages; empty: pastaPrograma/ajuda
+    // The program's own work on the exam shown (VK_ACAO_EXPORTAR_DICOM,
+    // VK_ACAO_ENVIAR_PACS); empty when the program offers none.
+    std::function<bool(QWidget *janela, int acao)> acaoExame;
 };
 
 class JanelaSuperficie : public QDialog {

@@ -32,9 +32,15 @@ VK_EXPORTA int32_t Visualizar(VKHandle, VKFluxo *Saida, VKFluxo *ImagemFrontal, 
                                                      MatAnel1, Pupila, Resultado, FatorCorrecao});
 }
 
+VK_EXPORTA void DefineAcaoExame(TAcaoExame Acao, void *Contexto)
+{
+    vk::superficie::DefineAcaoExame(Acao, Contexto);
+}
+
 }  // extern "C"
 
 // The signatures above must stay those the program's loader expects.
 static_assert(sizeof(static_cast<TInfoMapa>(&InfoMapa)) > 0);
 static_assert(sizeof(static_cast<TProcessaMapa>(&ProcessaMapa)) > 0);
+static_assert(sizeof(static_cast<TDefineAcaoExame>(&DefineAcaoExame)) > 0);
 static_assert(sizeof(static_cast<TVisualizar>(&Visualizar)) > 0);

@@ -192,19 +192,26 @@ TEST_F(NavegadorDicomTest, ODadoDaWorklistVaiEmboraComOExameExcluido)
 }
 
 // The map window opened from the browser offers the same DICOM actions on
-// its exam, with the program's own work; a map opened without an exam file
-// behind it (the wizard's preview) offers none, even though the module
-// stays loaded from the browser's call.
+// its exam, with the program's own work (the axial map's window and a
+// surface map's); a map opened without an exam file behind it (the
+// wizard's preview) offers none, even though the module stays loaded from
+// the browser's call.
 TEST_F(NavegadorDicomTest, AJanelaDoMapaExportaOExameQueMostra)
 {
-    fs::copy_file(VK_AXIAL, pasta / "modulos" / "Axial.so");
-    abre("");
+    const struct {
+        const char *arquivo;
+        QString nome;
+    } modulos[] = {{VK_AXIAL, QStringLiteral("Axial")}, {VK_ELEVACAO, QStringLiteral("Elevacao")}};
     BarraMapas barra;
-    barra.botoes.push_back({QStringLiteral("Axial"), QStringLiteral("Mapa axial"), 0, AcaoMapa::UmExame});
+    for (const auto &m : modulos) {
+        fs::copy_file(m.arquivo, pasta / "modulos" / (m.nome.toStdString() + ".so"));
+        barra.botoes.push_back({m.nome, m.nome, 0, AcaoMapa::UmExame});
+    }
+    abre("");
     janela->MontaBarraMapas(barra);
     selecionaExame();
 
-    // What the operator finds in the map window's "Opções" menu, and the
+    // What the operator finds in the map window's DICOM menu, and the
     // export run from there.
     struct Visto {
         bool janela = false;
@@ -231,31 +238,36 @@ TEST_F(NavegadorDicomTest, AJanelaDoMapaExportaOExameQueMostra)
         return visto;
     };
 
-    const Visto doNavegador = abreMapaEOlha(
-        [&] {
-            auto *botao = janela->findChild<QAbstractButton *>(QStringLiteral("tbMapa_Axial"));
-            ASSERT_NE(botao, nullptr);
-            botao->click();
-        },
-        true);
-    ASSERT_TRUE(doNavegador.janela);
-    EXPECT_TRUE(doNavegador.menuDicom);
-    ASSERT_NE(dialogos.ultimaMensagem(), nullptr);
-    EXPECT_TRUE(dialogos.ultimaMensagem()->texto.contains(QStringLiteral("arquivos DICOM gravados")))
-        << dialogos.ultimaMensagem()->texto.toStdString();
-    EXPECT_TRUE(fs::exists(saida / "OS_030425_102030_relatorio.dcm"));
-    EXPECT_TRUE(fs::exists(saida / "OS_030425_102030_mapa.dcm"));
-
     TExame exame;
     ASSERT_FALSE(LeExame(exames / "Fixo de Teste Araújo" / "OS_030425_102030.tpx", exame));
-    const Visto semArquivo = abreMapaEOlha(
-        [&] {
-            EXPECT_TRUE(AbreMapa(pasta / "modulos" / "Axial.so", static_cast<VKHandle>(nullptr), nullptr, nullptr,
-                                 exame, programa->paramMapa()));
-        },
-        false);
-    EXPECT_TRUE(semArquivo.janela);
-    EXPECT_FALSE(semArquivo.menuDicom);
+    for (const auto &m : modulos) {
+        SCOPED_TRACE(m.nome.toStdString());
+        fs::remove_all(saida);
+        fs::create_directories(saida);
+        const Visto doNavegador = abreMapaEOlha(
+            [&] {
+                auto *botao = janela->findChild<QAbstractButton *>(QStringLiteral("tbMapa_") + m.nome);
+                ASSERT_NE(botao, nullptr);
+                botao->click();
+            },
+            true);
+        ASSERT_TRUE(doNavegador.janela);
+        EXPECT_TRUE(doNavegador.menuDicom);
+        ASSERT_NE(dialogos.ultimaMensagem(), nullptr);
+        EXPECT_TRUE(dialogos.ultimaMensagem()->texto.contains(QStringLiteral("arquivos DICOM gravados")))
+            << dialogos.ultimaMensagem()->texto.toStdString();
+        EXPECT_TRUE(fs::exists(saida / "OS_030425_102030_relatorio.dcm"));
+        EXPECT_TRUE(fs::exists(saida / "OS_030425_102030_mapa.dcm"));
+
+        const Visto semArquivo = abreMapaEOlha(
+            [&] {
+                EXPECT_TRUE(AbreMapa(pasta / "modulos" / (m.nome.toStdString() + ".so"), static_cast<VKHandle>(nullptr),
+                                     nullptr, nullptr, exame, programa->paramMapa()));
+            },
+            false);
+        EXPECT_TRUE(semArquivo.janela);
+        EXPECT_FALSE(semArquivo.menuDicom);
+    }
 }
 
 TEST(Worklist, ODadoDaWorklistSegueOExameRenomeado)
