@@ -1,4 +1,5 @@
 // The axial map module's exports.
+#include "AcaoExame.h"
 #include "EntradaMapa.h"
 #include "Entradas.h"
 #include "vkmodulo.h"

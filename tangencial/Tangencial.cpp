@@ -1,5 +1,6 @@
 // The tangential map module's exports. Its preview takes no correction
 // factor (the session's factor stays 0).
+#include "AcaoExame.h"
 #include "EntradaMapa.h"
 #include "Entradas.h"
 #include "vkmodulo.h"

@@ -1,4 +1,5 @@
 #include "EntradaMapa.h"
+#include "AcaoExame.h"
 #include "MantemBibliotecasQt.h"
 
 #include "JanelaMapa.h"
@@ -41,17 +42,7 @@ void MantemBibliotecasDoModulo()
 const bool gBibliotecasMantidas =
     (MantemBibliotecasDoModulo(), MantemModuloCarregado(reinterpret_cast<const void *>(&MantemBibliotecasDoModulo)), true);
 
-// The host's action on the exam of the next map window; see DefineAcaoExame.
-TAcaoExame gAcaoExame = nullptr;
-void *gContextoAcao = nullptr;
-
 }  // namespace
-
-void DefineAcaoExame(TAcaoExame acao, void *contexto)
-{
-    gAcaoExame = acao;
-    gContextoAcao = acao ? contexto : nullptr;
-}
 
 std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
 {
@@ -83,11 +74,7 @@ std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
         const std::filesystem::path pasta = QCoreApplication::applicationDirPath().toStdString();
         entrada.pastaPrograma = vk::PastaDeDados(pasta);
         entrada.pastaAjuda = pasta / "ajuda";
-        if (gAcaoExame) {
-            entrada.acaoExame = [acao = gAcaoExame, contexto = gContextoAcao](QWidget *janela, int qual) {
-                return acao(contexto, reinterpret_cast<VKHandle>(janela), qual) == 1;
-            };
-        }
+        entrada.acaoExame = AcaoExameAtual();
 
         auto sessao = std::make_unique<Sessao>();
         PreparaSessao(*sessao, argumentos);

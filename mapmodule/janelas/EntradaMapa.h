@@ -27,8 +27,4 @@ struct ArgumentosProcessaMapa {
 // internal failure. Nothing of the session outlives the call.
 std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &argumentos);
 
-// DefineAcaoExame's body: the host's callback for the next map windows (the
-// host takes it back with nulls).
-void DefineAcaoExame(TAcaoExame acao, void *contexto);
-
 }  // namespace vk::mapa

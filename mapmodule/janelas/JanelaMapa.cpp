@@ -417,15 +417,7 @@ void TfrmMapa::MontaMenu()
     // the map (the same work as the browser's "DICOM" button).
     if (entrada_.acaoExame) {
         menu_->addSeparator();
-        QMenu *dicom = menu_->addMenu(QStringLiteral("DICOM"));
-        dicom->setObjectName(QStringLiteral("mnuDicom"));
-        const auto acao = [&](const QString &texto, const char *nome, int qual) {
-            QAction *a = dicom->addAction(texto);
-            a->setObjectName(QString::fromUtf8(nome));
-            connect(a, &QAction::triggered, this, [this, qual] { entrada_.acaoExame(this, qual); });
-        };
-        acao(QStringLiteral("Exportar DICOM..."), "actExportarDicom", VK_ACAO_EXPORTAR_DICOM);
-        acao(QStringLiteral("Enviar ao PACS"), "actEnviarPacs", VK_ACAO_ENVIAR_PACS);
+        AcrescentaAcoesDicom(*menu_->addMenu(QStringLiteral("DICOM")), this, entrada_.acaoExame);
     }
 }
 

@@ -3,6 +3,7 @@
 // RegrasPagina.h; the pictures come from the render layer.
 #pragma once
 
+#include "AcaoExame.h"
 #include "Grafico3D.h"
 #include "Paginas.h"
 #include "RegrasPagina.h"
@@ -49,7 +50,7 @@ struct EntradaJanela {
     // The host's actions on the exam (VK_ACAO_EXPORTAR_DICOM,
     // VK_ACAO_ENVIAR_PACS) with this window as their parent; empty when the
     // host offers none, and then the window shows none.
-    std::function<bool(QWidget *janela, int acao)> acaoExame;
+    AcaoExame acaoExame;
 };
 
 class TfrmMapa : public QDialog {

@@ -1,4 +1,5 @@
 #include "EntradaSuperficie.h"
+#include "AcaoExame.h"
 #include "MantemBibliotecasQt.h"
 #include "AplicacaoDaChamada.h"
 
@@ -49,17 +50,7 @@ void MantemBibliotecas() { MantemBibliotecasQt({"Qt6PrintSupport", "Qt6Network"}
 const bool gMantido =
     (MantemBibliotecas(), vk::MantemModuloCarregado(reinterpret_cast<const void *>(&MantemBibliotecas)), true);
 
-// The host's action on the exam of the next map window; see DefineAcaoExame.
-TAcaoExame gAcaoExame = nullptr;
-void *gContextoAcao = nullptr;
-
 }  // namespace
-
-void DefineAcaoExame(TAcaoExame acao, void *contexto)
-{
-    gAcaoExame = acao;
-    gContextoAcao = acao ? contexto : nullptr;
-}
 
 std::int32_t ExecutaInfoMapa(TipoSuperficie tipo, VKFluxo *Saida)
 {
@@ -89,11 +80,7 @@ std::int32_t ExecutaProcessaMapa(TipoSuperficie tipo, const ArgumentosProcessaMa
         const std::filesystem::path pasta = QCoreApplication::applicationDirPath().toStdString();
         entrada.pastaPrograma = vk::PastaDeDados(pasta);
         entrada.pastaAjuda = pasta / "ajuda";
-        if (gAcaoExame) {
-            entrada.acaoExame = [acao = gAcaoExame, contexto = gContextoAcao](QWidget *janela, int qual) {
-                return acao(contexto, reinterpret_cast<VKHandle>(janela), qual) == 1;
-            };
-        }
+        entrada.acaoExame = vk::mapa::AcaoExameAtual();
         auto mapa = std::make_shared<MapaSuperficie>();
         const double fator = a.ParamMapa ? a.ParamMapa->FatorCorrecao : 0;
         if (auto erro = CalculaMapaSuperficie(tipo, *a.MatAnel1, *a.MatAnel2, *a.MatAng, fator, *mapa))

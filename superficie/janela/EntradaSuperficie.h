@@ -14,10 +14,6 @@ namespace vk::superficie {
 // version, each ended by CR LF. 1, or 0 when Saida is null or refuses.
 std::int32_t ExecutaInfoMapa(TipoSuperficie tipo, VKFluxo *Saida);
 
-// DefineAcaoExame's body: the host's callback for the next map windows (a
-// null one takes it back).
-void DefineAcaoExame(TAcaoExame acao, void *contexto);
-
 struct ArgumentosProcessaMapa {
     VKHandle Handle = nullptr;
     VKFluxo *ImagemFrontal = nullptr, *ImagemLateral = nullptr;

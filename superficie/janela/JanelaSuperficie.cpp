@@ -176,14 +176,7 @@ void JanelaSuperficie::MontaBarra()
         dicom->setObjectName(QStringLiteral("btnDicom"));
         dicom->setGeometry(360, y, 90, 28);
         auto *menu = new QMenu(dicom);
-        menu->setObjectName(QStringLiteral("mnuDicom"));
-        const auto acao = [&](const QString &texto, const char *nome, int qual) {
-            QAction *a = menu->addAction(texto);
-            a->setObjectName(QString::fromUtf8(nome));
-            connect(a, &QAction::triggered, this, [this, qual] { e_.acaoExame(this, qual); });
-        };
-        acao(QStringLiteral("Exportar DICOM..."), "actExportarDicom", VK_ACAO_EXPORTAR_DICOM);
-        acao(QStringLiteral("Enviar ao PACS"), "actEnviarPacs", VK_ACAO_ENVIAR_PACS);
+        vk::mapa::AcrescentaAcoesDicom(*menu, this, e_.acaoExame);
         dicom->setMenu(menu);
     }
 }

@@ -4,6 +4,7 @@
 // pictures come from the render layer.
 #pragma once
 
+#include "AcaoExame.h"
 #include "RelatorioSuperficie.h"
 
 #include <QDialog>
@@ -40,7 +41,7 @@ struct EntradaJanelaSuperficie {
     std::filesystem::path pastaAjuda;     // help pages; empty: pastaPrograma/ajuda
     // The program's own work on the exam shown (VK_ACAO_EXPORTAR_DICOM,
     // VK_ACAO_ENVIAR_PACS); empty when the program offers none.
-    std::function<bool(QWidget *janela, int acao)> acaoExame;
+    vk::mapa::AcaoExame acaoExame;
 };
 
 class JanelaSuperficie : public QDialog {

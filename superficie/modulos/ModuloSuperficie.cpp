@@ -1,5 +1,6 @@
 // The exports of one surface map module; VK_TIPO_SUPERFICIE names which
 // map this build shows.
+#include "AcaoExame.h"
 #include "EntradaSuperficie.h"
 #include "vkmodulo.h"
 
@@ -34,7 +35,7 @@ VK_EXPORTA int32_t Visualizar(VKHandle, VKFluxo *Saida, VKFluxo *ImagemFrontal, 
 
 VK_EXPORTA void DefineAcaoExame(TAcaoExame Acao, void *Contexto)
 {
-    vk::superficie::DefineAcaoExame(Acao, Contexto);
+    vk::mapa::DefineAcaoExame(Acao, Contexto);
 }
 
 }  // extern "C"
