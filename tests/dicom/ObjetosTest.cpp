@@ -5,6 +5,7 @@
 #include "Agendamento.h"
 #include "Calculo.h"
 #include "ExportacaoDicom.h"
+#include "TextoDicom.h"
 #include "Preparacao.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -49,13 +50,6 @@ double Numero(DcmItem &item, const DcmTagKey &sequencia, const DcmTagKey &tag)
     return v;
 }
 
-std::string Texto(DcmItem &item, const DcmTagKey &tag)
-{
-    OFString v;
-    item.findAndGetOFStringArray(tag, v);
-    return v.c_str();
-}
-
 TEST(ObjetosDicom, CeratometriaDeCadaZonaEADoNucleoDoMapa)
 {
     auto exame = std::make_unique<TExame>();
@@ -85,13 +79,13 @@ TEST(ObjetosDicom, CeratometriaDeCadaZonaEADoNucleoDoMapa)
     for (const auto &o : objetos) {
         auto ff = Relido(o);
         DcmDataset &ds = *ff->getDataset();
-        EXPECT_EQ(Texto(ds, DCM_SOPInstanceUID), o.instanciaSop);
+        EXPECT_EQ(TextoDicom(ds, DCM_SOPInstanceUID), o.instanciaSop);
         if (o.tipo != dicom::TipoObjeto::Ceratometria) continue;
         const std::size_t zona = static_cast<std::size_t>(zonas++);
         const auto &k = sessao->Ceratometria[zona];
         ASSERT_TRUE(k.Valido);
-        EXPECT_NE(Texto(ds, DCM_ImageComments).find(std::string(mapa::kTextosZona[zona]) + " mm"), std::string::npos);
-        EXPECT_EQ(Texto(ds, DCM_MeasurementLaterality), "L");  // the fixture is a left eye
+        EXPECT_NE(TextoDicom(ds, DCM_ImageComments).find(std::string(mapa::kTextosZona[zona]) + " mm"), std::string::npos);
+        EXPECT_EQ(TextoDicom(ds, DCM_MeasurementLaterality), "L");  // the fixture is a left eye
         DcmItem *olho = nullptr;
         ASSERT_TRUE(ds.findAndGetSequenceItem(DCM_KeratometryLeftEyeSequence, olho, 0).good());
         EXPECT_FALSE(ds.tagExists(DCM_KeratometryRightEyeSequence));
@@ -159,8 +153,8 @@ TEST(ObjetosDicom, AgendamentoDaWorklistVaiParaTodosOsObjetos)
     ASSERT_TRUE(std::holds_alternative<std::vector<dicom::ObjetoDicom>>(montados));
     for (const auto &o : std::get<std::vector<dicom::ObjetoDicom>>(montados)) {
         auto ff = Relido(o);
-        EXPECT_EQ(Texto(*ff->getDataset(), DCM_AccessionNumber), "AC  UIDESTUDO=9.");
-        EXPECT_EQ(Texto(*ff->getDataset(), DCM_StudyInstanceUID), "1.2.840.99.1");
+        EXPECT_EQ(TextoDicom(*ff->getDataset(), DCM_AccessionNumber), "AC  UIDESTUDO=9.");
+        EXPECT_EQ(TextoDicom(*ff->getDataset(), DCM_StudyInstanceUID), "1.2.840.99.1");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "DialogosRoteiro.h"
 #include "Exame.h"
 #include "ExportacaoDicom.h"
+#include "TextoDicom.h"
 #include "TfrmWizard.h"
 
 #include <dcmtk/dcmdata/dcdeftag.h>
@@ -130,13 +131,6 @@ private:
     QProcess processo_;
 };
 
-std::string Texto(DcmDataset &d, const DcmTagKey &tag)
-{
-    OFString valor;
-    d.findAndGetOFString(tag, valor);
-    return valor.c_str();
-}
-
 TEST(WorklistAssistente, OPacienteAgendadoPreencheOAssistenteESeuAgendamentoVaiParaOsObjetos)
 {
     teste::Instalacao inst;
@@ -200,9 +194,9 @@ TEST(WorklistAssistente, OPacienteAgendadoPreencheOAssistenteESeuAgendamentoVaiP
     for (const auto &arquivo : arquivos) {
         DcmFileFormat ff;
         ASSERT_TRUE(ff.loadFile(arquivo.c_str()).good()) << arquivo;
-        EXPECT_EQ(Texto(*ff.getDataset(), DCM_AccessionNumber), "ACC0001") << arquivo;
-        EXPECT_EQ(Texto(*ff.getDataset(), DCM_StudyInstanceUID), "1.2.826.0.1.3680043.10.999.7.1") << arquivo;
-        EXPECT_EQ(Texto(*ff.getDataset(), DCM_PatientID), "98.765.432-1") << arquivo;
+        EXPECT_EQ(TextoDicom(*ff.getDataset(), DCM_AccessionNumber), "ACC0001") << arquivo;
+        EXPECT_EQ(TextoDicom(*ff.getDataset(), DCM_StudyInstanceUID), "1.2.826.0.1.3680043.10.999.7.1") << arquivo;
+        EXPECT_EQ(TextoDicom(*ff.getDataset(), DCM_PatientID), "98.765.432-1") << arquivo;
     }
 }
 
