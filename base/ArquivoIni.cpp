@@ -21,6 +21,8 @@ struct ArquivoIni::Dados {
     // Why the file on disk could not be read (a missing file is no fault:
     // it reads as empty). A write never replaces a file it could not read.
     std::optional<FalhaArquivo> falha;
+    // Why the last write failed.
+    std::optional<FalhaArquivo> falhaGravacao;
     // `texto` is always UTF-8; this is what the file holds.
     Codificacao codificacao = Codificacao::Utf8;
 };
@@ -197,11 +199,19 @@ double ArquivoIni::leReal(const std::string &secao, const std::string &chave, do
 
 bool ArquivoIni::escreve(const std::string &secao, const std::string &chave, const std::string &valor)
 {
+    auto &falhaGravacao = dados_->falhaGravacao;
+    falhaGravacao.reset();
     // A line break inside a value would add lines of its own to the file.
-    if (valor.find_first_of("\r\n") != std::string::npos) return false;
+    if (valor.find_first_of("\r\n") != std::string::npos) {
+        falhaGravacao = FalhaArquivo{FalhaArquivo::Tipo::Gravacao, "o valor de " + chave + " tem uma quebra de linha"};
+        return false;
+    }
     dados_->versao.reset();  // always start from what is on disk now
     recarrega();
-    if (dados_->falha) return false;
+    if (dados_->falha) {
+        falhaGravacao = dados_->falha;
+        return false;
+    }
     std::string texto = dados_->texto;
     const std::string fim = fimDeLinha(texto);
     const Busca b = busca(texto, secao, chave);
@@ -220,10 +230,19 @@ bool ArquivoIni::escreve(const std::string &secao, const std::string &chave, con
     }
 
     const auto bytes = DeUtf8(texto, dados_->codificacao);
-    if (!bytes) return false;
-    const bool gravou = !SubstituiArquivo(arquivo_, *bytes);
+    if (!bytes) {
+        falhaGravacao = FalhaArquivo{FalhaArquivo::Tipo::Gravacao,
+                                     "o valor de " + chave + " tem caracteres que a codificação do arquivo não tem"};
+        return false;
+    }
+    falhaGravacao = SubstituiArquivo(arquivo_, *bytes);
     dados_->versao.reset();
-    return gravou;
+    return !falhaGravacao;
+}
+
+std::optional<FalhaArquivo> ArquivoIni::falhaGravacao() const
+{
+    return dados_->falhaGravacao;
 }
 
 bool ArquivoIni::escreveInteiro(const std::string &secao, const std::string &chave, int valor)

@@ -49,6 +49,8 @@ public:
     // or when the value cannot be written in the file's encoding.
     bool escreve(const std::string &secao, const std::string &chave, const std::string &valor);
     bool escreveInteiro(const std::string &secao, const std::string &chave, int valor);
+    // Why the last write failed, in Portuguese; nothing after a write that succeeded.
+    std::optional<FalhaArquivo> falhaGravacao() const;
 
 private:
     struct Dados;

@@ -32,12 +32,13 @@ DadosClinica LeDadosClinica(const ArquivoIni &ini)
     return d;
 }
 
-bool GravaDadosClinica(ArquivoIni &ini, const DadosClinica &d)
+std::optional<FalhaArquivo> GravaDadosClinica(ArquivoIni &ini, const DadosClinica &d)
 {
     // Every key is attempted, so that one that fails loses nothing else.
-    bool tudo = true;
+    std::optional<FalhaArquivo> primeira;
     auto grava = [&](const char *secao, const char *chave, const QString &valor) {
-        tudo &= ini.escreve(secao, chave, valor.toStdString());
+        if (!ini.escreve(secao, chave, valor.toStdString()) && !primeira)
+            primeira = ini.falhaGravacao().value_or(FalhaArquivo{FalhaArquivo::Tipo::Gravacao, "erro de gravação"});
     };
     grava("DADOS", "Nome", d.Nome);
     grava("DADOS", "Endereco", d.Endereco);
@@ -46,7 +47,7 @@ bool GravaDadosClinica(ArquivoIni &ini, const DadosClinica &d)
     grava("OPCOES", "DadosCli", d.DadosCli ? "1" : "0");
     grava("OPCOES", "NomeMed", d.NomeMed ? "1" : "0");
     grava("OPCOES", "LogoCli", d.LogoCli ? "1" : "0");
-    return tudo;
+    return primeira;
 }
 
 std::vector<std::array<QString, 4>> LinhasModulos(const QStringList &informacoes)

@@ -32,8 +32,9 @@ struct DadosClinica {
 
 // Missing texts read as empty, missing flags as false.
 DadosClinica LeDadosClinica(const ArquivoIni &ini);
-// Writes all seven keys; false when any of them could not be written.
-bool GravaDadosClinica(ArquivoIni &ini, const DadosClinica &dados);
+// Writes all seven keys; the first failure when any of them could not be
+// written (the others are still attempted), nothing when all were.
+std::optional<FalhaArquivo> GravaDadosClinica(ArquivoIni &ini, const DadosClinica &dados);
 
 // The module list as rows of description, kind, number of maps and version
 // (four texts per module; an incomplete last group is not a module).

@@ -613,18 +613,22 @@ void TfrmFerramentas::FormClose()
     d.DadosCli = CheckBox1_->isChecked();
     d.NomeMed = CheckBox2_->isChecked();
     d.LogoCli = CheckBox3_->isChecked();
+    // Each file that could not be written, with its reason.
     QStringList falhas;
-    if (!GravaDadosClinica(*dadosClinica_, d)) falhas << nomeArquivo(dadosClinica_->arquivo());
+    const auto anota = [&](const std::filesystem::path &arquivo, const FalhaArquivo &falha) {
+        falhas << QStringLiteral("\"%1\": %2").arg(nomeArquivo(arquivo), QString::fromStdString(falha.motivo));
+    };
+    if (const auto falha = GravaDadosClinica(*dadosClinica_, d)) anota(dadosClinica_->arquivo(), *falha);
     PageControl1_->setTabVisible(0, true);
     PageControl1_->setCurrentIndex(0);
-    if (contexto_.ini && contexto_.exames &&
-        !contexto_.ini->escreve("DIRETORIOS", "EXAMES", *contexto_.exames))
-        falhas << nomeArquivo(contexto_.ini->arquivo());
+    if (contexto_.ini && contexto_.exames && !contexto_.ini->escreve("DIRETORIOS", "EXAMES", *contexto_.exames))
+        anota(contexto_.ini->arquivo(),
+              contexto_.ini->falhaGravacao().value_or(FalhaArquivo{FalhaArquivo::Tipo::Gravacao, "erro de gravação"}));
     if (!falhas.isEmpty())
         dialogos().mensagem(this,
-                            QStringLiteral("Não foi possível gravar as configurações em \"%1\". "
+                            QStringLiteral("Não foi possível gravar as configurações em %1. "
                                            "As alterações feitas nesta janela não foram salvas.")
-                                .arg(falhas.join(QStringLiteral("\", \""))),
+                                .arg(falhas.join(QStringLiteral("; "))),
                             kInformacao, Icone::Erro);
 }
 

@@ -82,6 +82,8 @@ TEST_F(ArquivoIniTest, AFileThatCannotBeReadIsNeitherReadNorReplaced)
     ASSERT_TRUE(ini.falha());
     EXPECT_EQ(ini.falha()->tipo, vk::FalhaArquivo::Tipo::GrandeDemais);
     EXPECT_FALSE(ini.escreve("VK7315", "TIPO", "3"));
+    ASSERT_TRUE(ini.falhaGravacao());  // a write says why it failed
+    EXPECT_EQ(ini.falhaGravacao()->tipo, vk::FalhaArquivo::Tipo::GrandeDemais);
     EXPECT_EQ(fs::file_size(arquivo()), 18u + (2u << 20));
 
     fs::remove(arquivo());
@@ -145,7 +147,11 @@ TEST_F(ArquivoIniTest, AWriteChangesOnlyItsLineAndLeavesEveryOtherByteAlone)
     grava("[A]\nK=1\n");
     vk::ArquivoIni ini(arquivo());
     EXPECT_FALSE(ini.escreve("A", "K", "duas\nlinhas"));
+    ASSERT_TRUE(ini.falhaGravacao());
+    EXPECT_EQ(ini.falhaGravacao()->motivo, "o valor de K tem uma quebra de linha");
     EXPECT_EQ(conteudo(), "[A]\nK=1\n");
+    ASSERT_TRUE(ini.escreve("A", "K", "2"));
+    EXPECT_FALSE(ini.falhaGravacao());
 }
 
 TEST_F(ArquivoIniTest, RepeatedSectionsAndKeysReadAsTheirFirstOccurrence)
@@ -206,6 +212,8 @@ TEST_F(ArquivoIniTest, AWindowsFileIsReadAsWindows1252AndWrittenBackInIt)
                           "[DADOS]\r\nNome=Cl\xEDnica S\xE3o Jos\xE9\r\n");
     // A value the file's encoding cannot hold is not written at all.
     EXPECT_FALSE(ini.escreve("DADOS", "Nome", "Łódź"));
+    ASSERT_TRUE(ini.falhaGravacao());
+    EXPECT_EQ(ini.falhaGravacao()->motivo, "o valor de Nome tem caracteres que a codificação do arquivo não tem");
     EXPECT_EQ(ini.leTexto("DADOS", "Nome"), "Clínica São José");
 
     grava("[DADOS]\nNome=Clínica\n");

@@ -125,7 +125,9 @@ TEST_F(Ferramentas, AClinicFileThatCannotBeWrittenIsReportedOnClose)
     janela->findChild<QLineEdit *>("edtNome")->setText("Nova");
     janela->close();
     ASSERT_EQ(dialogos.mensagens().size(), 1);
-    EXPECT_TRUE(dialogos.mensagens()[0].contains("DadosClinica.ini")) << dialogos.mensagens()[0].toStdString();
+    // The file and why it could not be written.
+    EXPECT_TRUE(dialogos.mensagens()[0].contains("DadosClinica.ini\": o arquivo é somente leitura"))
+        << dialogos.mensagens()[0].toStdString();
     EXPECT_EQ(dialogos.ultimaMensagem()->icone, vk::Icone::Erro);
     EXPECT_EQ(le(dados / "DadosClinica.ini"), "[DADOS]\r\nNome=Antiga\r\n");
     ::chmod((dados / "DadosClinica.ini").c_str(), 0644);
