@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,12 @@ int main(int argc, char **argv)
     // (the 3D chart needs a real X server: ./test provides Xvfb).
     if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // What the program keeps in the user's data folder (the browser's index
+    // cache, for one) goes to a folder of this run's, never to the home of
+    // whoever runs the tests; a test that wants its own sets it itself.
+    QTemporaryDir dadosUsuario;
+    if (dadosUsuario.isValid())
+        setenv("XDG_DATA_HOME", dadosUsuario.path().toLocal8Bit().constData(), 1);
     std::setlocale(LC_ALL, "C");
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
