@@ -219,6 +219,11 @@ void InclinacaoNoMeridiano(Resultado &r, double mmPorPixel)
 // midpoint's own tilt differs from the mean by f'' w^2 / 8, f = P rho /
 // 337.5 and w the ring's width, half the spacing of the rings there.
 // P' and P'' come from the parabola through the ring and its neighbours.
+// What the calibration leaves from ring to ring on a sphere (a few
+// hundredths of a dioptre) reads as a bend of a few thousandths: the
+// correction starts beyond that.
+constexpr double kMeioDoAnelMinimo = 0.01;  // D
+
 void PotenciaNoMeioDoAnel(Resultado &r, double mmPorPixel)
 {
     for (int m = 0; m < kMeridianos; ++m) {
@@ -238,7 +243,8 @@ void PotenciaNoMeioDoAnel(Resultado &r, double mmPorPixel)
             const double d2 = 2 * (p[a] / (ab * ac) - p[b] / (ab * bc) + p[c] / (ac * bc));
             const double largura =
                 j > 1 && j < n ? (rho[j + 1] - rho[j - 1]) / 4 : (j == 1 ? rho[2] - rho[1] : rho[n] - rho[n - 1]) / 2;
-            r.matAnel1[m][j] = p[j] - (d2 * x + 2 * d1) * largura * largura / (8 * x);
+            const double correcao = (d2 * x + 2 * d1) * largura * largura / (8 * x);
+            r.matAnel1[m][j] = p[j] - std::copysign(std::max(0.0, std::abs(correcao) - kMeioDoAnelMinimo), correcao);
         }
     }
 }
