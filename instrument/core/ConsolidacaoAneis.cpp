@@ -61,6 +61,9 @@ constexpr int kAnelRuido = 2;
 constexpr double kDispersaoRuidoMaxima = 0.042;  // px
 constexpr double kDescentroRelativoMaximo = 0.2;  // innermost ring's centre off the detected one, of its radius
 constexpr double kRazaoEspacamentoMaxima = 1.4; // between neighbouring ring gaps on one meridian
+constexpr double kRazaoEspacamentoConeMaxima = 1.7;  // when the neighbouring meridians show the same
+constexpr int kVizinhosEspacamento = 2;
+constexpr double kDiferencaRazaoVizinhos = 0.05;
 constexpr double kFracaoIncoerenteMaxima = 0.05;  // of the meridians, before the picture is refused
 
 double Angulo(int meridiano) { return (meridiano + 1) * std::numbers::pi / 180.0; }
@@ -138,7 +141,19 @@ std::optional<Curso> CursoHarmonico(const std::vector<int> &meridianos, const st
 // The short average: the ring's points over a fixed length of arc (at
 // least +-kVizinhosMedia meridians), so that the innermost rings, whose
 // neighbouring meridians see almost the same pixels, are averaged over as
-// much picture as the outer ones.
+// much picture as the outer ones. Where the ring bends within that arc
+// faster than a circle (the side of a small cone draws the innermost ring
+// to a point), a plain average cuts the bend off; a parabola through the
+// same points keeps it. The parabola carries more of the noise, so it is
+// taken only where it parts from the average by more than the points'
+// scatter about it would part them, and only where the ring has every
+// meridian of the arc. Neighbouring meridians of a small ring
+// see nearly the same pixels: the scatter counts one sample per
+// kArcoIndependente of arc.
+constexpr double kCurvaturaMinima = 0.02;  // px between parabola and average
+constexpr double kCurvaturaDesvios = 4.0;
+constexpr double kArcoIndependente = 2.0;  // px
+
 Curso CursoMedio(const Deteccao &bruto, const std::array<int, kMeridianos> &ultimo, int j, double raio)
 {
     const double arcoPorMeridiano = raio * std::numbers::pi / 180.0;
@@ -146,15 +161,53 @@ Curso CursoMedio(const Deteccao &bruto, const std::array<int, kMeridianos> &ulti
                                     kVizinhosMediaMaximo);
     Curso curso{};
     curso.valor.fill(std::numeric_limits<double>::quiet_NaN());
+    const auto det3 = [](const double (&x)[3][3]) {
+        return x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) - x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
+               x[0][2] * (x[1][0] * x[2][1] - x[1][1] * x[2][0]);
+    };
     for (int m = 0; m < kMeridianos; ++m) {
         if (ultimo[m] < j) continue;
-        double soma = 0;
-        int n = 0;
+        // Sums for the mean and the parabola r = c0 + c1 k + c2 k^2.
+        double s[5] = {}, t[3] = {};
         for (int k = -vizinhos; k <= vizinhos; ++k) {
             const int mm = (m + k + kMeridianos) % kMeridianos;
-            if (ultimo[mm] >= j) soma += bruto.distancia[mm][j], ++n;
+            if (ultimo[mm] < j) continue;
+            const double r = bruto.distancia[mm][j];
+            double p = 1;
+            for (int e = 0; e < 5; ++e) {
+                s[e] += p;
+                if (e < 3) t[e] += r * p;
+                p *= k;
+            }
         }
-        curso.valor[m] = soma / n;
+        const double media = t[0] / s[0];
+        curso.valor[m] = media;
+        // Only over a whole window: at the end of a run of meridians the
+        // parabola would extrapolate its last points.
+        if (s[0] < 2 * vizinhos + 1) continue;
+        // Normal equations, Cramer's rule.
+        const double a[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
+        const double d = det3(a);
+        if (std::abs(d) < 1e-9) continue;
+        double c[3];
+        for (int col = 0; col < 3; ++col) {
+            double b[3][3];
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 3; ++k) b[i][k] = k == col ? t[i] : a[i][k];
+            c[col] = det3(b) / d;
+        }
+        double soma = 0;
+        for (int k = -vizinhos; k <= vizinhos; ++k) {
+            const int mm = (m + k + kMeridianos) % kMeridianos;
+            if (ultimo[mm] < j) continue;
+            const double e = bruto.distancia[mm][j] - (c[0] + c[1] * k + c[2] * k * k);
+            soma += e * e;
+        }
+        const double dispersao = std::sqrt(soma / std::max(1.0, s[0] - 3));
+        const double amostras = std::clamp(2 * vizinhos * arcoPorMeridiano / kArcoIndependente, 1.0, s[0]);
+        const double limiar = std::max(kCurvaturaMinima, kCurvaturaDesvios * dispersao * std::sqrt(1.25 / amostras));
+        const double peso = std::clamp((std::abs(c[0] - media) - limiar) / limiar, 0.0, 1.0);
+        curso.valor[m] = media + peso * (c[0] - media);
     }
     return curso;
 }
@@ -256,13 +309,30 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
 
     // Along a meridian the gap between rings changes slowly (it follows the
     // curvature); a gap that jumps means a ring was skipped or doubled.
+    // A steep cone's side also changes the gap fast (a 0.05 mm cone 1.5 mm
+    // below the centre: 1.52 between rings 0-1 and 1-2), but the same on
+    // the neighbouring meridians; a skipped ring (about 2) changes it on
+    // some meridians and not beside them.
+    const auto razaoEm = [&](int m, int j) {
+        if (j > d.ultimo[m]) return std::numeric_limits<double>::quiet_NaN();
+        const double antes = d.distancia[m][j - 1] - d.distancia[m][j - 2];
+        const double agora = d.distancia[m][j] - d.distancia[m][j - 1];
+        return antes > 0 && agora > 0 ? agora / antes : 1e9;
+    };
+    const auto continuaNosVizinhos = [&](int m, int j, double razao) {
+        if (std::max(razao, 1 / razao) > kRazaoEspacamentoConeMaxima) return false;
+        for (int k = -kVizinhosEspacamento; k <= kVizinhosEspacamento; ++k) {
+            const double vizinha = razaoEm((m + k + kMeridianos) % kMeridianos, j);
+            if (!(std::abs(vizinha - razao) <= kDiferencaRazaoVizinhos)) return false;
+        }
+        return true;
+    };
     int saltos = 0;
     for (int m = 0; m < kMeridianos; ++m) {
         for (int j = 2; j <= d.ultimo[m]; ++j) {
-            const double antes = d.distancia[m][j - 1] - d.distancia[m][j - 2];
-            const double agora = d.distancia[m][j] - d.distancia[m][j - 1];
-            const double razao = antes > 0 && agora > 0 ? std::max(agora / antes, antes / agora) : 1e9;
-            if (razao > kRazaoEspacamentoMaxima) {
+            const double r = razaoEm(m, j);
+            const double razao = std::max(r, 1 / r);
+            if (razao > kRazaoEspacamentoMaxima && !continuaNosVizinhos(m, j, r)) {
                 d.ultimo[m] = j - 1;
                 ++saltos;
                 break;

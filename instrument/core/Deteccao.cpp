@@ -730,6 +730,38 @@ void MedeMeridiano(const std::vector<Borda> &b, double primeiroRaio, int m, Dete
     d.ultimo[m] = n - 1;
 }
 
+// A steep cone off the centre draws the innermost ring out of round, its
+// side toward the cone stretched beyond the tolerance about the first
+// edges' circle (a 0.05 mm cone 1.5 mm below the centre: 16.3 px against
+// 12.4). Where the first ring continues the same ring on the neighbouring
+// meridian, step by step round the circle, it is that ring: the meridian
+// is measured from it.
+constexpr double kPassoPrimeiroAnel = 0.06;  // of the radius, from one meridian to the next
+constexpr double kPassoPrimeiroAnelMinimo = 1.0;  // px
+
+void SegueOPrimeiroAnel(const std::vector<std::vector<Borda>> &bordas, Deteccao &d)
+{
+    for (bool mudou = true; mudou;) {
+        mudou = false;
+        for (int m = 0; m < kMeridianos; ++m) {
+            const auto &b = bordas[m];
+            if (d.ultimo[m] >= 0 || b.empty() || !b[0].subida) continue;
+            for (const int lado : {-1, 1}) {
+                const int v = (m + lado + kMeridianos) % kMeridianos;
+                if (d.ultimo[v] < 0) continue;
+                const double esperado = bordas[v][0].r;
+                if (std::abs(b[0].r - esperado) > std::max(kPassoPrimeiroAnelMinimo, kPassoPrimeiroAnel * esperado))
+                    continue;
+                MedeMeridiano(b, b[0].r, m, d);
+                if (d.ultimo[m] >= 0) {
+                    mudou = true;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
@@ -774,6 +806,7 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
         bordas[m] = perfil.bordas;
     }
 
+    SegueOPrimeiroAnel(bordas, d);
     PodaPorVizinhos(d);
     // Before the checks on the rings' course: sharp stripes scatter from
     // meridian to meridian like camera noise, and would be refused as noise.

@@ -7,11 +7,13 @@
 #include "Reflexo.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
 #include <sstream>
+#include <vector>
 
 namespace vk::instrumento {
 
@@ -131,6 +133,122 @@ void PotenciaNoVertice(Resultado &r)
     }
 }
 
+// A ring's reflection tells the whole tilt of the surface normal from the
+// keratometric axis: the target is round, so a normal leaning across the
+// meridian lands the reflection on the same ring as one leaning along it
+// by as much. The axial power is the tilt within the meridian's own plane
+// (the slope the maps integrate along the meridian), and off the cone's
+// own meridians a cone tilts the surface across them too: read as a
+// sphere's, that part adds up to a few tenths of a dioptre on its flanks.
+// The slope across the meridians comes from the surface itself, its height
+// integrated along each meridian from the vertex; the slope along is then
+// what is left of the whole, a few times over until it settles.
+constexpr int kVizinhosInclinacao = 5;  // meridians either side for the slope across
+constexpr int kVoltasInclinacao = 3;
+
+// Height of meridian `m` at distance `rho` (mm) from the vertex, by the
+// cubic through its ring points with their slopes; false beyond half a
+// ring gap past the last.
+bool AlturaEm(const std::array<double, kPontosAnel> &rho, const std::array<double, kPontosAnel> &z,
+              const std::array<double, kPontosAnel> &inclinacao, int ultimo, double alvo, double &altura)
+{
+    if (ultimo < 1 || alvo < 0) return false;
+    if (alvo > rho[ultimo]) {
+        // Within half a ring gap beyond the last ring, along its slope and
+        // the slope's change: the neighbours' last rings then keep the
+        // slope across.
+        const double alem = alvo - rho[ultimo], intervalo = rho[ultimo] - rho[ultimo - 1];
+        if (intervalo <= 0 || alem > intervalo / 2) return false;
+        const double curvatura = (inclinacao[ultimo] - inclinacao[ultimo - 1]) / intervalo;
+        altura = z[ultimo] + inclinacao[ultimo] * alem + curvatura * alem * alem / 2;
+        return true;
+    }
+    int j = 1;
+    while (j < ultimo && rho[j] < alvo) ++j;
+    const double h = rho[j] - rho[j - 1];
+    if (h <= 0) return false;
+    const double t = (alvo - rho[j - 1]) / h, t2 = t * t, t3 = t2 * t;
+    altura = (2 * t3 - 3 * t2 + 1) * z[j - 1] + (t3 - 2 * t2 + t) * h * inclinacao[j - 1] + (-2 * t3 + 3 * t2) * z[j] +
+             (t3 - t2) * h * inclinacao[j];
+    return true;
+}
+
+void InclinacaoNoMeridiano(Resultado &r, double mmPorPixel)
+{
+    using Linha = std::array<double, kPontosAnel>;
+    std::vector<Linha> rho(kMeridianos), total2(kMeridianos), ao(kMeridianos), z(kMeridianos);
+    for (int m = 0; m < kMeridianos; ++m) {
+        rho[m].fill(0), total2[m].fill(0), ao[m].fill(0), z[m].fill(0);
+        for (int j = 1; j <= r.matAng[m]; ++j) {
+            rho[m][j] = r.matAnel2[m][j] * mmPorPixel;
+            const double s = std::clamp(r.matAnel1[m][j] * rho[m][j] / kConstanteCeratometrica, 0.0, 0.95);
+            total2[m][j] = s * s / (1 - s * s);
+            ao[m][j] = std::sqrt(total2[m][j]);
+        }
+    }
+    const double passo = std::numbers::pi / 180.0;
+    for (int volta = 0; volta < kVoltasInclinacao; ++volta) {
+        for (int m = 0; m < kMeridianos; ++m)
+            for (int j = 1; j <= r.matAng[m]; ++j)
+                z[m][j] = z[m][j - 1] + (ao[m][j - 1] + ao[m][j]) / 2 * (rho[m][j] - rho[m][j - 1]);
+        std::vector<Linha> novo = ao;
+        for (int m = 0; m < kMeridianos; ++m)
+            for (int j = 1; j <= r.matAng[m]; ++j) {
+                const int antes = (m - kVizinhosInclinacao + kMeridianos) % kMeridianos;
+                const int depois = (m + kVizinhosInclinacao) % kMeridianos;
+                double za = 0, zd = 0;
+                if (!AlturaEm(rho[antes], z[antes], ao[antes], r.matAng[antes], rho[m][j], za) ||
+                    !AlturaEm(rho[depois], z[depois], ao[depois], r.matAng[depois], rho[m][j], zd))
+                    continue;
+                const double atraves = (zd - za) / (rho[m][j] * 2 * kVizinhosInclinacao * passo);
+                novo[m][j] = std::sqrt(std::max(0.0, total2[m][j] - atraves * atraves));
+            }
+        ao.swap(novo);
+    }
+    for (int m = 0; m < kMeridianos; ++m)
+        for (int j = 1; j <= r.matAng[m]; ++j)
+            if (rho[m][j] > 0)
+                r.matAnel1[m][j] = kConstanteCeratometrica * ao[m][j] / std::sqrt(1 + ao[m][j] * ao[m][j]) / rho[m][j];
+}
+
+// A ring point is the midpoint of the ring's two edges, and each edge
+// shows one tilt of the target. On a sphere the tilt's sine grows in
+// proportion to the distance, so the midpoint shows the mean of the two,
+// as the table assumes; where the power changes along the meridian (near a
+// cone's apex, 12 D over the innermost 0.5 mm) the sine bends, and the
+// midpoint's own tilt differs from the mean by f'' w^2 / 8, f = P rho /
+// 337.5 and w the ring's width, half the spacing of the rings there.
+// P' and P'' come from the parabola through the ring and its neighbours.
+// What the calibration leaves from ring to ring on a sphere (a few
+// hundredths of a dioptre) reads as a bend of a few thousandths: the
+// correction starts beyond that.
+constexpr double kMeioDoAnelMinimo = 0.01;  // D
+
+void PotenciaNoMeioDoAnel(Resultado &r, double mmPorPixel)
+{
+    for (int m = 0; m < kMeridianos; ++m) {
+        const int n = r.matAng[m];
+        if (n < 3) continue;
+        double rho[kPontosAnel], p[kPontosAnel];
+        for (int j = 1; j <= n; ++j) rho[j] = r.matAnel2[m][j] * mmPorPixel, p[j] = r.matAnel1[m][j];
+        for (int j = 1; j <= n; ++j) {
+            const int a = std::clamp(j - 1, 1, n - 2), b = a + 1, c = a + 2;
+            const double x = rho[j];
+            const double ab = rho[a] - rho[b], ac = rho[a] - rho[c], bc = rho[b] - rho[c];
+            if (ab >= 0 || bc >= 0 || x <= 0) continue;
+            // Derivatives of the Lagrange parabola at x.
+            const double d1 = p[a] * ((x - rho[b]) + (x - rho[c])) / (ab * ac) +
+                              p[b] * ((x - rho[a]) + (x - rho[c])) / (-ab * bc) +
+                              p[c] * ((x - rho[a]) + (x - rho[b])) / (ac * bc);
+            const double d2 = 2 * (p[a] / (ab * ac) - p[b] / (ab * bc) + p[c] / (ac * bc));
+            const double largura =
+                j > 1 && j < n ? (rho[j + 1] - rho[j - 1]) / 4 : (j == 1 ? rho[2] - rho[1] : rho[n] - rho[n - 1]) / 2;
+            const double correcao = (d2 * x + 2 * d1) * largura * largura / (8 * x);
+            r.matAnel1[m][j] = p[j] - std::copysign(std::max(0.0, std::abs(correcao) - kMeioDoAnelMinimo), correcao);
+        }
+    }
+}
+
 // The steepest power read: a cone of 0.05 mm and 0.6 mm at the centre
 // reaches about 91 D (the table goes to 96 D).
 constexpr double kPotenciaMaxima = 95;  // D
@@ -149,6 +267,13 @@ constexpr double kDescentracaoMaxima = 2.5;  // mm
 // operator is told where, how wide, and how far out it was read.
 constexpr double kAlcanceCurto = 0.5;  // of the median reach
 constexpr int kSetorMinimo = 3;        // degrees
+
+// The rings' centres stray this far (px) from the growth the reflex fit
+// assumes only on a steep cone under 1 mm wide near the centre (0.04 px on
+// a 0.02 mm cone 0.6 mm wide 0.7 mm off, whose reflex is then 0.15 px off
+// and its innermost rings up to 0.6 D; 0.11 px on a 0.05 mm one, 1.2 px
+// and 2.4 D); other cones stay under 0.015 px.
+constexpr double kDesajusteReflexoMaximo = 0.025;  // px
 
 std::string Milimetros(double mm)
 {
@@ -269,7 +394,8 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     if (!det) return nullptr;
     const ModeloFisico &modelo = ModeloFisico::instancia();
     const double escala = (fator > 0 && std::isfinite(fator)) ? fator / kMmPorPixel : 1.0;
-    CentraNoReflexo(*det, escala);
+    double desajuste = 0;
+    CentraNoReflexo(*det, escala, &desajuste);
     const double ex = (det->centroX - kEixoX) * escala, ey = (det->centroY - kEixoY) * escala;
     if (std::hypot(ex, ey) * kMmPorPixel > kDescentracaoMaxima) {
         if (motivo) *motivo = "o olho não está centrado";
@@ -286,13 +412,28 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
         const double ao = ex * std::cos(t) + ey * std::sin(t), atraves = ex * std::sin(t) - ey * std::cos(t);
         for (int j = 0; j < kAneisEntregues && j <= det->ultimo[m]; ++j) {
             const double dist = det->distancia[m][j];
-            double p = modelo.potencia(j, dist * escala, ao, atraves);
-            if (p > 0 && calibracao != nullptr && calibracao->valida[j]) p = calibracao->a[j] + calibracao->b[j] * p;
-            if (!(p > 15 && p < kPotenciaMaxima)) break;
+            const double p = modelo.potencia(j, dist * escala, ao, atraves);
+            if (!(p > 0)) break;
             r->matAnel2[m][j + 1] = dist;
             r->matAnel1[m][j + 1] = p;
             aneis = j + 1;
         }
+        r->matAng[m] = aneis > 0 ? aneis : -1;
+    }
+    // The tilt across the meridians comes out of the physical power, before
+    // the calibration: spheres, on which the calibration is fitted, have
+    // none, so a calibrated sphere reads exactly its calibration's line.
+    InclinacaoNoMeridiano(*r, kMmPorPixel * escala);
+    PotenciaNoMeioDoAnel(*r, kMmPorPixel * escala);
+    for (int m = 0; m < kMeridianos; ++m) {
+        int aneis = 0;
+        for (int j = 0; j < r->matAng[m]; ++j) {
+            double &p = r->matAnel1[m][j + 1];
+            if (calibracao != nullptr && calibracao->valida[j]) p = calibracao->a[j] + calibracao->b[j] * p;
+            if (!(p > 15 && p < kPotenciaMaxima)) break;
+            aneis = j + 1;
+        }
+        for (int j = aneis + 1; j < kPontosAnel; ++j) r->matAnel1[m][j] = r->matAnel2[m][j] = 0;
         r->matAng[m] = aneis > 0 ? aneis : -1;
         if (aneis >= 4) ++bons;
     }
@@ -303,6 +444,11 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     }
     for (int k = 0; k < 4; ++k) r->pupila[k] = det->pupila[k];
     r->aviso = SetoresNaoLidos(*r, kMmPorPixel * escala);
+    if (desajuste > kDesajusteReflexoMaximo) {
+        if (!r->aviso.empty()) r->aviso += "; ";
+        r->aviso += "o vértice da córnea não foi localizado com precisão (cone acentuado perto do centro): as potências "
+                    "perto do centro podem estar erradas em mais de 0,5 D";
+    }
     return r;
 }
 

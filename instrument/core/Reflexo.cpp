@@ -107,7 +107,7 @@ Deteccao Recentra(const Deteccao &bruto, double ox, double oy, int aneis = kPont
 
 // The reflex's offset from the centre of `d` (px), from its rings' first
 // harmonics; false when the rings do not allow the fit.
-bool DesvioDoReflexo(const Deteccao &d, double escala, double &ax, double &ay)
+bool DesvioDoReflexo(const Deteccao &d, double escala, double &ax, double &ay, double &desajuste)
 {
     const ModeloFisico &modelo = ModeloFisico::instancia();
     std::array<Harmonico, kAneisReflexo> h;
@@ -116,7 +116,7 @@ bool DesvioDoReflexo(const Deteccao &d, double escala, double &ax, double &ay)
         if (!PrimeiroHarmonico(d, j, h[j])) return false;
         g[j] = modelo.excentricidade(j, modelo.raioEquivalente(j, h[j].media * escala));
     }
-    ax = ay = 0;
+    ax = ay = desajuste = 0;
     for (int volta = 0; volta < kVoltasReflexo; ++volta) {
         const double ex = d.centroX + ax - kEixoX, ey = d.centroY + ay - kEixoY;
         cv::Matx<double, kAneisReflexo, 3> m;
@@ -137,19 +137,27 @@ bool DesvioDoReflexo(const Deteccao &d, double escala, double &ax, double &ay)
             // The two rings the detection centred the pattern on carry the
             // least noise about that centre.
             ax = (bx(0) + bx(1)) / 2, ay = (by(0) + by(1)) / 2;
+            desajuste = 0;
             continue;
         }
         cv::Matx31d cx, cy;
         if (!cv::solve(m, bx, cx, cv::DECOMP_SVD) || !cv::solve(m, by, cy, cv::DECOMP_SVD)) return false;
         ax = cx(0), ay = cy(0);
+        desajuste = 0;
+        for (int j = 0; j < kAneisReflexo; ++j) {
+            const double r = h[j].media, f = r * r, g3 = r * r * r / 100;
+            desajuste = std::max(desajuste, std::hypot(bx(j) - (cx(0) + cx(1) * f + cx(2) * g3),
+                                                       by(j) - (cy(0) + cy(1) * f + cy(2) * g3)));
+        }
     }
     return std::isfinite(ax) && std::isfinite(ay) && std::hypot(ax, ay) < h[0].media / 2;
 }
 
 }  // namespace
 
-void CentraNoReflexo(Deteccao &d, double escala)
+void CentraNoReflexo(Deteccao &d, double escala, double *desajuste)
 {
+    if (desajuste) *desajuste = 0;
     // The first harmonics are read about the current centre, and the fit is
     // linear in the offset only near it: it is repeated about each new
     // centre (on the rings it needs) until the centre stops moving.
@@ -157,8 +165,9 @@ void CentraNoReflexo(Deteccao &d, double escala)
     double ox = d.centroX, oy = d.centroY;
     Deteccao atual = d;
     for (int volta = 0; volta < kVoltasRecentragem; ++volta) {
-        double ax = 0, ay = 0;
-        if (!DesvioDoReflexo(atual, escala, ax, ay)) break;
+        double ax = 0, ay = 0, resto = 0;
+        if (!DesvioDoReflexo(atual, escala, ax, ay, resto)) break;
+        if (desajuste) *desajuste = resto;
         // Already there (a regular cornea on the axis): nothing to measure again.
         if (volta == 0 && std::hypot(ax, ay) < kConvergenciaReflexo) return;
         ox += ax, oy += ay;

@@ -18,6 +18,9 @@ namespace vk::instrumento {
 // the table), plus the cornea's own, which grows from nothing at the
 // vertex like r^2 (the axial power has no first harmonic at the apex):
 // fitted over the innermost rings, the constant is the reflex.
-void CentraNoReflexo(Deteccao &d, double escala);
+// `desajuste`, when given, receives how far (px) the rings' centres stray
+// from that growth: a steep, narrow cone near the centre bends them
+// otherwise, and the reflex found is then uncertain by pixels.
+void CentraNoReflexo(Deteccao &d, double escala, double *desajuste = nullptr);
 
 }  // namespace vk::instrumento

@@ -283,28 +283,34 @@ std::vector<Caso> Casos()
     // innermost rings) within 0.5 D, the other rings within 0.25 D, the
     // 3 mm simulated keratometry within 0.25 D.
     const Criterio cone{0.25, 1.0, 0.25, 0.5, 0.5, 0.25};
+    // Off the centre a cone also tilts the surface across the meridians
+    // beside it; read as a sphere's tilt, that put its flanks 0.3 D high.
+    // Near a narrow cone's apex the power changes fast along the meridian,
+    // and a ring's midpoint is not where its edges' mean tilt lies (0.2 D
+    // low at 66 D). The innermost ring of a steep cone is drawn to a point
+    // toward it, which a plain average over the arc cut off.
     for (const char *m : {"ceratocone:7.7,0.01,0.8,0,0", "ceratocone:7.7,0.02,1.2,0,0", "ceratocone:7.7,0.05,1.0,0,-1",
-                          "ceratocone:7.7,0.01,1.2,1.5,0", "ceratocone:7.7,0.04,1.2,0.7,-0.7"})
+                          "ceratocone:7.7,0.01,1.2,1.5,0", "ceratocone:7.7,0.04,1.2,0.7,-0.7",
+                          "ceratocone:7.7,0.03,0.8,0,-1", "ceratocone:7.7,0.03,0.8,1,0", "ceratocone:7.7,0.03,0.6,0,0"})
         casos.push_back({m, cone});
-    // Narrower cones off the centre still read their steep side up to 0.35 D
-    // off (0.6 D for 0.6 mm): the rings are averaged over about 5 px of arc.
-    casos.push_back({"ceratocone:7.7,0.03,0.8,0,-1", {0.25, 1.0, 0.35, 0.5, 0.35, 0.25}});
-    casos.push_back({"ceratocone:7.7,0.03,0.8,1,0", {0.25, 1.0, 0.35, 0.5, 0.35, 0.25}});
-    casos.push_back({"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.6, 0.65, 0.35, 0.25}});
-    // The steepest cones, 0.05 mm high, 1.5 mm below the centre: part of
-    // the inferior sector cannot be read, and the reading says where. What
-    // is read there is still far off (ring 0 up to 3.6 D): these bounds
-    // guard today's level, they are not the accuracy a cone should have.
-    for (const char *m : {"ceratocone:7.7,0.05,0.8,0,-1.5", "ceratocone:7.7,0.05,0.6,0,-1.5"}) {
-        Caso c{m, {0.25, 1.0, 3.6, 3.6, 2.0, 0.25}};
+    // The steepest cone 1.5 mm below the centre stretches its innermost ring
+    // beyond the tolerance about the first edges' circle: followed from the
+    // neighbouring meridians it is read all round. Its centre, carried from
+    // the two innermost rings, is still 0.63 D off: that bound guards
+    // today's level.
+    casos.push_back({"ceratocone:7.7,0.05,0.8,0,-1.5", {0.25, 1.0, 0.25, 0.5, 0.65, 0.25}});
+    // Cones 0.6 mm wide near the centre bend the rings' centres otherwise
+    // than the reflex fit assumes: the reflex is found 0.15 px off (1.2 px
+    // for 0.05 mm) and the central rings read up to 0.6 D (2.5 D) off. The
+    // reading says so; these bounds guard today's level.
+    {
+        Caso c{"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.6, 0.6, 0.5, 0.25}};
+        c.aviso = true;
+        casos.push_back(c);
+        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 2.5, 2.5, 1.3, 0.25}};
         c.aviso = true;
         casos.push_back(c);
     }
-    // A narrow cone at the very centre (about 72 D at the apex) steps by
-    // several dioptres on every meridian, as plain stripes do, and is read;
-    // its rings 1 and 2, near 60 D, far above the calibration spheres, read
-    // 0.3 D high all round.
-    casos.push_back({"ceratocone:7.7,0.03,0.6,0,0", {0.25, 1.0, 0.35, 0.5, 0.5, 0.25}});
     return casos;
 }
 
