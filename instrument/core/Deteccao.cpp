@@ -171,6 +171,8 @@ constexpr double kDesvioBordaMaximo = 1.5;  // px from the half-height edge
 // Pixels (1/12), the camera's defocus (about 0.7 px) and the smoothing: the
 // blur assumed for a ring whose fit failed.
 constexpr double kSigmaTotalTipico = 1.25;
+// The innermost ring's fit starts no nearer the centre than this (px).
+constexpr double kInicioCentro = 2.0;
 
 struct TabelaNormal {
     std::array<double, kTamanhoTabela> cdf{}, pdf{};
@@ -234,25 +236,28 @@ bool Resolve(double (&a)[N][N], double (&b)[N], int n)
 
 struct AnelAjustado {
     double sobe, desce, sigma;
+    double inclinacao;  // of the background, grey levels per px
 };
 
 // Least squares (Gauss-Newton) of the edge model over the samples between
 // `inicio` and `fim` (px), from the half-height edges.
 std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inicio, double fim, double sobe,
-                                       double desce, double anterior, double proximo, double sigma, bool sigmaLivre)
+                                       double desce, double anterior, double proximo, double sigma, bool sigmaLivre,
+                                       double inclinacaoCentro = 0)
 {
     const int n = static_cast<int>(v.size());
     const int i0 = std::max(0, static_cast<int>(std::ceil(inicio / kPasso)));
     const int i1 = std::min(n - 1, static_cast<int>(std::floor(fim / kPasso)));
     if (i1 - i0 < 10) return std::nullopt;
-    // Inside the innermost ring lies the dark centre, flat: a level
-    // background there (a slope would only let pixel noise through).
-    const bool nivelado = anterior <= 0 && !sigmaLivre;
+    // Inside the innermost ring lies the dark centre: the background's
+    // slope there is the one given, when given (a free slope per meridian
+    // lets camera noise through).
+    const bool inclinacaoFixa = anterior <= 0 && !sigmaLivre && std::isfinite(inclinacaoCentro);
     const double centro = (sobe + desce) / 2, meia = std::max(1.0, (fim - inicio) / 2);
     const TabelaNormal &normal = Normal();
     const int passoAmostras = sobe > kRaioAmostrasAlternadas ? 2 : 1;
     // Background level and slope, contrast, edges, blur.
-    double p[6] = {0, 0, 0, sobe, desce, sigma};
+    double p[6] = {0, inclinacaoFixa ? inclinacaoCentro * meia : 0, 0, sobe, desce, sigma};
     for (int volta = 0; volta <= kVoltasAjuste; ++volta) {
         // The first pass solves the linear terms alone (background and
         // contrast) for the starting edges.
@@ -281,7 +286,7 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
             }
             const double g = F1 - F2 + vizinhos;
             const double j[6] = {1, u, g, -p[2] * f1 / p[5], p[2] * f2 / p[5], -p[2] * (f1 * z1 - f2 * z2 - dVizinhos) / p[5]};
-            const double resto = volta == 0 ? v[i] : v[i] - (p[0] + p[1] * u + p[2] * g);
+            const double resto = volta == 0 ? v[i] - p[1] * u : v[i] - (p[0] + p[1] * u + p[2] * g);
             for (int x = 0; x < k; ++x) {
                 b[x] += j[x] * resto;
                 for (int y = x; y < k; ++y) a[x][y] += j[x] * j[y];
@@ -289,13 +294,14 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
         }
         for (int x = 0; x < k; ++x)
             for (int y = 0; y < x; ++y) a[x][y] = a[y][x];
-        if (nivelado) {
+        if (inclinacaoFixa) {
             for (int x = 0; x < k; ++x) a[1][x] = a[x][1] = 0;
             a[1][1] = 1, b[1] = 0;
         }
         if (!Resolve(a, b, k)) return std::nullopt;
         if (volta == 0) {
-            for (int x = 0; x < 3; ++x) p[x] = b[x];
+            for (int x = 0; x < 3; ++x)
+                if (!(inclinacaoFixa && x == 1)) p[x] = b[x];
             if (p[2] <= 0) return std::nullopt;
             continue;
         }
@@ -314,7 +320,7 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
     if (std::abs(p[3] - sobe) > kDesvioBordaMaximo || std::abs(p[4] - desce) > kDesvioBordaMaximo ||
         p[2] < kContrasteMinimo / 2)
         return std::nullopt;
-    return AnelAjustado{p[3], p[4], p[5]};
+    return AnelAjustado{p[3], p[4], p[5], p[1] / meia};
 }
 
 // Every bright ring of the profile (a rising edge, then a falling one)
@@ -324,10 +330,14 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
 // typical blur. With `sigmaFixo` every ring's blur is the one given (the
 // picture's, measured on a few meridians: a free blur per ring lets pixel
 // noise through to the edges); without it the fitted blur of each ring
-// comes back in `sigmas` (0 where the fit failed).
+// comes back in `sigmas` (0 where the fit failed). The background inside
+// the innermost ring slopes by `inclinacaoCentro` (grey levels per px; NaN:
+// free), and its fitted slope comes back in `inclinacaoMedida` (NaN where
+// the fit failed).
 void AjustaAneis(Perfil &perfil, const std::array<double, kPontosAnel> *sigmaFixo, std::vector<double> &sigmas,
-                 int maximo = kPontosAnel)
+                 int maximo = kPontosAnel, double inclinacaoCentro = 0, double *inclinacaoMedida = nullptr)
 {
+    if (inclinacaoMedida) *inclinacaoMedida = std::numeric_limits<double>::quiet_NaN();
     const int n = static_cast<int>(perfil.bordas.size());
     int aneis = 0;
     while (aneis < maximo && 2 * aneis + 1 < n && perfil.bordas[2 * aneis].subida &&
@@ -349,14 +359,20 @@ void AjustaAneis(Perfil &perfil, const std::array<double, kPontosAnel> *sigmaFix
             if (volta > 0 && sobe > kRaioAmostrasAlternadas) break;
             const bool haProximo = 2 * j + 2 < n;
             const double fim = haProximo ? (desce + e[2 * j + 2]) / 2 : desce + (desce - sobe) / 2;
-            // Inside the innermost ring the dark centre is flat: all of it
-            // but the middle steadies the background under that ring.
-            const double inicio = j > 0 ? (e[2 * j - 1] + sobe) / 2 : std::max(2.0, sobe - 2 * (fim - desce));
+            // Inside the innermost ring lies the dark centre: once the blur
+            // is known, a longer stretch of it steadies the background's
+            // line under that ring (the blur's own free fits keep a short
+            // one). Longer still, it reaches into what a steep cone
+            // distorts there.
+            const double inicio = j > 0 ? (e[2 * j - 1] + sobe) / 2
+                                        : std::max(kInicioCentro, sobe - (sigmaFixo ? 3 : 2) * (fim - desce));
             if (sigmaFixo) sigma = (*sigmaFixo)[j];
             const double anterior = j > 0 ? e[2 * j - 1] : 0, proximo = haProximo ? e[2 * j + 2] : 0;
             const auto ajuste =
-                AjustaAnel(perfil.valores, inicio, fim, sobe, desce, anterior, proximo, sigma, sigmaFixo == nullptr);
+                AjustaAnel(perfil.valores, inicio, fim, sobe, desce, anterior, proximo, sigma, sigmaFixo == nullptr,
+                           inclinacaoCentro);
             if (!ajuste) continue;
+            if (j == 0 && inclinacaoMedida) *inclinacaoMedida = ajuste->inclinacao;
             e[2 * j] = ajuste->sobe, e[2 * j + 1] = ajuste->desce, s[j] = ajuste->sigma;
             sigma = ajuste->sigma;
         }
@@ -630,22 +646,47 @@ const char *RefinaCentro(const Plano &p, double &cx, double &cy, double &primeir
 // fixes the background, while further out a blurred ring beside its
 // neighbours is nearly a sine wave, whose blur and contrast trade off.
 // The median over a few meridians' free fits.
-std::array<double, kPontosAnel> DesfoqueDosAneis(const Plano &p, double cx, double cy)
+//
+// The slope of the background inside the innermost ring: over a pupil it
+// is flat, but over an iris its shading slopes by a few tenths of a grey
+// level per pixel, and a level background there moved the innermost ring
+// out by 0.017 px (0.08 D on a 6.5 mm sphere). With the blur known, the
+// same meridians fit the innermost ring again with a free slope, and every
+// meridian takes their median (`inclinacao`, grey levels per px): one
+// meridian's own slope, or the mean of a few neighbours', lets camera
+// noise through, the same way over a whole sector (noise of 25 grey
+// levels put the innermost ring 0.29 D off).
+struct Desfoque {
+    std::array<double, kPontosAnel> sigma;
+    double inclinacao;
+};
+Desfoque DesfoqueDosAneis(const Plano &p, double cx, double cy)
 {
     constexpr int kMeridianosDesfoque = 72;
+    constexpr double kLivre = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> todos, sigmas;
+    thread_local std::array<Perfil, kMeridianosDesfoque> perfis;
     Perfil perfil;
     for (int k = 0; k < kMeridianosDesfoque; ++k) {
         const auto dir = Direcao(k * kMeridianos / kMeridianosDesfoque);
-        Amostra(p, cx, cy, dir[0], dir[1], perfil.valores, kRaioPrimeirosAneis);
-        Bordas(perfil);
+        Amostra(p, cx, cy, dir[0], dir[1], perfis[k].valores, kRaioPrimeirosAneis);
+        Bordas(perfis[k]);
+        perfil.valores = perfis[k].valores;
+        perfil.bordas = perfis[k].bordas;
         AjustaAneis(perfil, nullptr, sigmas, 2);
         if (sigmas[0] > 0) todos.push_back(sigmas[0]);
     }
     const double geral = todos.size() >= kMeridianosDesfoque / 3 ? Mediana(todos) : kSigmaTotalTipico;
     std::array<double, kPontosAnel> s;
     s.fill(geral);
-    return s;
+
+    std::vector<double> medidas;
+    for (int k = 0; k < kMeridianosDesfoque; ++k) {
+        double medida;
+        AjustaAneis(perfis[k], &s, sigmas, 2, kLivre, &medida);
+        if (std::isfinite(medida)) medidas.push_back(medida);
+    }
+    return {s, medidas.size() >= kMeridianosDesfoque / 3 ? Mediana(medidas) : 0.0};
 }
 
 // Along a meridian a cornea's power changes slowly from ring to ring (a
@@ -795,12 +836,12 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     std::vector<std::vector<Borda>> bordas(kMeridianos);
     Perfil perfil;
     std::vector<double> sigmas;
-    const std::array<double, kPontosAnel> desfoque = DesfoqueDosAneis(p, cx, cy);
+    const Desfoque desfoque = DesfoqueDosAneis(p, cx, cy);
     for (int m = 0; m < kMeridianos; ++m) {
         const auto dir = Direcao(m);
         Amostra(p, cx, cy, dir[0], dir[1], perfil.valores);
         Bordas(perfil);
-        AjustaAneis(perfil, &desfoque, sigmas);
+        AjustaAneis(perfil, &desfoque.sigma, sigmas, kPontosAnel, desfoque.inclinacao);
         MedeMeridiano(perfil.bordas, primeiroRaio, m, d);
         perfis[m].swap(perfil.valores);
         bordas[m] = perfil.bordas;

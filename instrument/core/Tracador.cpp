@@ -134,9 +134,15 @@ void Desfoca(std::vector<double> &v, int l, int a, double sigma)
 }
 
 // Fraction of the pixel covered by bright bands, from the band coordinate
-// at its four corners (bilinear inside: the coordinate is smooth at the
-// scale of a pixel, the rings are not).
-double Cobertura(double q00, double q10, double q01, double q11)
+// at its four corners. Inside the pixel the coordinate is bilinear plus the
+// curvature bilinear interpolation misses: near the centre the coordinate
+// follows the distance from it, which bulges between the corners (by
+// 1 / (8 r) px at r px), and a bilinear coordinate would draw every edge
+// there 1 / (12 r) px too close to the centre. `qxx` and `qyy` are its
+// second derivatives across the pixel (0 where unknown); a quadratic
+// coordinate is then exact: bilinear + qxx / 2 (u^2 - 1/4) + qyy / 2 (v^2 -
+// 1/4), u and v from the pixel's centre.
+double Cobertura(double q00, double q10, double q01, double q11, double qxx = 0, double qyy = 0)
 {
     const bool f00 = std::isfinite(q00), f10 = std::isfinite(q10), f01 = std::isfinite(q01), f11 = std::isfinite(q11);
     if (!(f00 && f10 && f01 && f11)) {
@@ -145,19 +151,37 @@ double Cobertura(double q00, double q10, double q01, double q11)
             if (std::isfinite(q) && BandaClara(q)) ++claros;
         return claros / 4.0;
     }
-    const double mn = std::min({q00, q10, q01, q11}), mx = std::max({q00, q10, q01, q11});
+    const double curva = (std::abs(qxx) + std::abs(qyy)) / 8;
+    const double mn = std::min({q00, q10, q01, q11}) - curva, mx = std::max({q00, q10, q01, q11}) + curva;
     if (std::floor(mn) == std::floor(mx)) return BandaClara(mn) ? 1.0 : 0.0;
     constexpr int n = 8;
     int claros = 0;
     for (int j = 0; j < n; ++j) {
         const double v = (j + 0.5) / n;
         const double e = q00 + (q01 - q00) * v, d = q10 + (q11 - q10) * v;
+        const double cv = qyy / 2 * ((v - 0.5) * (v - 0.5) - 0.25);
         for (int i = 0; i < n; ++i) {
             const double u = (i + 0.5) / n;
-            if (BandaClara(e + (d - e) * u)) ++claros;
+            const double cu = qxx / 2 * ((u - 0.5) * (u - 0.5) - 0.25);
+            if (BandaClara(e + (d - e) * u + cu + cv)) ++claros;
         }
     }
     return static_cast<double>(claros) / (n * n);
+}
+
+// Second derivatives of the band coordinate across pixel (i, j), from the
+// corners of the pixels beside it; 0 where one of them is not on the
+// target.
+void Curvatura(const std::vector<double> &cantos, int l, int a, int i, int j, double &qxx, double &qyy)
+{
+    qxx = qyy = 0;
+    if (i < 1 || j < 1 || i + 2 > l || j + 2 > a) return;
+    const auto q = [&](int ci, int cj) { return cantos[static_cast<size_t>(cj) * (l + 1) + ci]; };
+    const double xx = q(i - 1, j) - q(i, j) - q(i + 1, j) + q(i + 2, j) + q(i - 1, j + 1) - q(i, j + 1) -
+                      q(i + 1, j + 1) + q(i + 2, j + 1);
+    const double yy = q(i, j - 1) - q(i, j) - q(i, j + 1) + q(i, j + 2) + q(i + 1, j - 1) - q(i + 1, j) -
+                      q(i + 1, j + 1) + q(i + 1, j + 2);
+    if (std::isfinite(xx) && std::isfinite(yy)) qxx = xx / 4, qyy = yy / 4;
 }
 
 }  // namespace
@@ -180,8 +204,11 @@ Imagem RenderizaFrontal(const Cena &cena)
         for (int i = 0; i < l; ++i) {
             const size_t c = j * (l + 1) + i;
             double cob = 0;
-            if (naCornea[c] || naCornea[c + 1] || naCornea[c + l + 1] || naCornea[c + l + 2])
-                cob = Cobertura(cantos[c], cantos[c + 1], cantos[c + l + 1], cantos[c + l + 2]);
+            if (naCornea[c] || naCornea[c + 1] || naCornea[c + l + 1] || naCornea[c + l + 2]) {
+                double qxx, qyy;
+                Curvatura(cantos, l, a, i, j, qxx, qyy);
+                cob = Cobertura(cantos[c], cantos[c + 1], cantos[c + l + 1], cantos[c + l + 2], qxx, qyy);
+            }
             v[j * l + i] = Fundo(cena, i, j) + cena.contraste * cob;
         }
     Desfoca(v, l, a, cena.desfoque);

@@ -100,6 +100,9 @@ struct Criterio {
     double simk = 0.10, cilindroRelativo = 0, cilindroZonas = 0;
     int eixo = 0;  // 0: not checked (no astigmatism to speak of)
     int eixoCurvo = 0;  // the model's steep axis (displayed degrees)
+    // The bias of the innermost ring and of the centre: their error's mean
+    // over the meridians within this (0: not checked).
+    double mediaPrimeiro = 0;
 };
 
 enum class Leitura { Le, LeOuRecusa, Recusa };
@@ -163,18 +166,24 @@ protected:
                     "SimK %.2f/%.2f @%d (exata %.2f/%.2f @%d)\n",
                     c.modelo.c_str(), e.maximo, e.p99, 100 * e.dentro05, 100 * e.dentro10, e.maximoCentro,
                     e.maximoPrimeiro, e.maximoDemais, medida.curvo, medida.plano, medida.eixo, exata.curvo, exata.plano, exata.eixo);
+        double medias[kPontosAnel];
+        for (int j = 0; j < kPontosAnel; ++j) {
+            double soma = 0;
+            int n = 0;
+            for (int m = 0; m < kMeridianos; ++m)
+                if (j <= r->matAng[m] && j <= v->matAng[m]) soma += r->matAnel1[m][j] - v->matAnel1[m][j], ++n;
+            medias[j] = n ? soma / n : 0.0;
+        }
         if (std::getenv("VK_MEDIDAS_ANEIS")) {
             std::printf("           %s", c.calibrada ? "calibrada:" : "física:   ");
-            for (int j = 0; j < kPontosAnel; ++j) {
-                double soma = 0;
-                int n = 0;
-                for (int m = 0; m < kMeridianos; ++m)
-                    if (j <= r->matAng[m] && j <= v->matAng[m]) soma += r->matAnel1[m][j] - v->matAnel1[m][j], ++n;
-                std::printf(" %+.3f", n ? soma / n : 0.0);
-            }
+            for (const double media : medias) std::printf(" %+.3f", media);
             std::printf("\n");
         }
         const Criterio &k = c.criterio;
+        if (k.mediaPrimeiro > 0) {
+            EXPECT_LE(std::abs(medias[0]), k.mediaPrimeiro) << "centre";
+            EXPECT_LE(std::abs(medias[1]), k.mediaPrimeiro) << "innermost ring";
+        }
         ASSERT_GT(e.pontos, 0);
         EXPECT_LE(e.semVerdade, e.pontos / 100) << "points where the surface images no ring";
         const double fracao = k.tolerancia <= 0.05 ? e.dentro05 : k.tolerancia <= 0.10 ? e.dentro10 : 1.0;
@@ -232,28 +241,34 @@ std::vector<Caso> Casos()
         }
     // Spheres with and without a pupil, before and after the calibration:
     // the rings crossing the pupil border read as the others (the edge
-    // model keeps the background's step apart from the ring). Uncalibrated
-    // every point within 0.10 D; calibrated, 99 % of the points within
-    // 0.05 D from 7.2 mm on. The two steepest still read their innermost
-    // ring up to 0.05 D off (its edges, 12 px from the centre, are the
-    // most sensitive to the blur estimate).
-    const Criterio fisica{0.10, 1.0, 0.10, 0, 0, 0.05};
+    // model keeps the background's step apart from the ring), and the
+    // innermost ring reads the same over a pupil and over an iris (the
+    // background's slope inside it is measured). Uncalibrated every point
+    // within 0.10 D and the innermost ring's mean within 0.03 D; 6.5 and
+    // 7.2 mm still read it 0.030 to 0.035 D low, so theirs guard that level
+    // at 0.04 D. Calibrated, 99 % of the points within 0.05 D from 6.8 mm
+    // on; 6.5 mm has 95.8 to 97.2 % (its rings 5 and 6, beyond the
+    // calibration spheres' range, up to 0.05 D low), guarded at 0.10 D.
+    Criterio fisica{0.10, 1.0, 0.10, 0, 0, 0.05};
     const Criterio calibrada{0.05, 0.99, 0.10, 0, 0, 0.05};
     const Criterio calibradaCurva{0.10, 1.0, 0.10, 0, 0, 0.05};
     for (const double raio : {6.5, 6.8, 7.2, 7.6, 8.0, 8.5, 9.0, 9.5, 10.0})
         for (const double pupila : {0.0, 2.5, 3.5, 5.0}) {
+            fisica.mediaPrimeiro = raio == 6.5 || raio == 7.2 ? 0.04 : 0.03;
             casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), fisica, Leitura::Le, false});
             if (pupila > 0)
                 casos.push_back(
-                    {Texto("esfera:%.2f+pupila:%.1f", raio, pupila), raio < 7 ? calibradaCurva : calibrada});
+                    {Texto("esfera:%.2f+pupila:%.1f", raio, pupila), raio < 6.6 ? calibradaCurva : calibrada});
         }
     // Blur: the picture's own blur, measured on the innermost ring, sets how
     // far the rings' curvature moved their edges: up to 1.5 px within
-    // 0.05 D at 99 % of the points, 2 px within 0.10 D; 2.5 px and more are
-    // refused for their contrast.
+    // 0.05 D at 99 % of the points; 2 px within 0.10 D at 99 %, its
+    // innermost ring up to 0.11 D (it reads 0.08 D high on the mean once
+    // the calibration spheres' own innermost ring is drawn right); 2.5 px
+    // and more are refused for their contrast.
     casos.push_back({"esfera:7.8+desfoque:1.0", {0.05, 0.99, 0.10, 0, 0, 0.05}});
     casos.push_back({"esfera:7.8+desfoque:1.5", {0.05, 0.99, 0.10, 0, 0, 0.05}});
-    casos.push_back({"esfera:7.8+desfoque:2.0", {0.10, 1.0, 0.10, 0, 0, 0.05}});
+    casos.push_back({"esfera:7.8+desfoque:2.0", {0.10, 0.99, 0.10, 0.11, 0, 0.05}});
     for (const double desfoque : {2.5, 3.0})
         casos.push_back({Texto("esfera:7.8+desfoque:%.1f", desfoque), {}, Leitura::Recusa, true, "contraste"});
     // Decentration: the table is corrected for the reflex's offset from the
