@@ -278,8 +278,9 @@ const TabelaNormal &Normal()
 }
 
 // Solves the n x n system a x = b in place (b becomes x); false when singular.
-template <int N>
-bool Resolve(double (&a)[N][N], double (&b)[N], int n)
+// The size is fixed at compile time: the loops unroll.
+template <int n, int N>
+bool Resolve(double (&a)[N][N], double (&b)[N])
 {
     for (int c = 0; c < n; ++c) {
         int piv = c;
@@ -396,7 +397,7 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
             for (int x = 0; x < k; ++x) a[1][x] = a[x][1] = 0;
             a[1][1] = 1, b[1] = 0;
         }
-        if (!Resolve(a, b, k)) return std::nullopt;
+        if (!(k == 3 ? Resolve<3>(a, b) : k == 5 ? Resolve<5>(a, b) : Resolve<6>(a, b))) return std::nullopt;
         if (volta == 0) {
             for (int x = 0; x < 3; ++x) p[x] = b[x];
             if (p[2] <= 0) return std::nullopt;
@@ -440,9 +441,10 @@ void AjustaAneis(Perfil &perfil, const std::array<double, kPontosAnel> *sigmaFix
     // second sweep fits the narrow inner rings again beside their
     // neighbours' fitted edges (the half-height crossings of a narrow
     // blurred ring lie outside its edges).
-    std::vector<double> e(static_cast<size_t>(n));
+    thread_local std::vector<double> e;
+    e.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) e[k] = perfil.bordas[k].r;
-    std::vector<double> s(kPontosAnel, 0.0);
+    std::array<double, kPontosAnel> s{};
     for (int volta = 0; volta < kVoltasAneis; ++volta) {
         double sigma = kSigmaTotalTipico;
         for (int j = 0; j < aneis; ++j) {
@@ -692,6 +694,25 @@ bool ContrasteBaixo(const Plano &p, double cx, double cy)
     return amplitude > kContrasteMinimo / 4 && amplitude < kContrasteMinimo;
 }
 
+// The edges of a profile up to its first four as the whole ray of
+// kRaioPrimeirosAneis gives them. The opening and the height envelope
+// reach kAlcanceBordas samples along the profile, so edges found that far
+// before the end of a shorter profile are the whole ray's; the whole ray
+// is read only when the first four are not found so early (flat corneas,
+// large first rings).
+constexpr double kRaioQuatroBordas = 80;  // px: the first two rings of a typical cornea
+constexpr int kAlcanceBordas = 2 * kJanelaFundo + kJanela + 4;  // samples, with a margin
+
+void LeQuatroBordas(const Plano &p, double cx, double cy, double dx, double dy, Perfil &perfil)
+{
+    Amostra(p, cx, cy, dx, dy, perfil.valores, kRaioQuatroBordas);
+    Bordas(perfil);
+    const auto &b = perfil.bordas;
+    if (b.size() >= 4 && b[3].r / kPasso + kAlcanceBordas < static_cast<double>(perfil.valores.size())) return;
+    Amostra(p, cx, cy, dx, dy, perfil.valores, kRaioPrimeirosAneis);
+    Bordas(perfil);
+}
+
 // Circles through the first two rings' edges on kRaiosCentro rays, refined
 // from the guess: the centre is where they are centred. The radius of the
 // first edge circle comes back in `primeiroRaio`.
@@ -705,8 +726,7 @@ const char *RefinaCentro(const Plano &p, double &cx, double &cy, double &primeir
             Perfil perfil;
             for (int k = inicio; k < fim; ++k) {
                 const double a = k * 2 * std::numbers::pi / kRaiosCentro;
-                Amostra(p, cx, cy, std::cos(a), std::sin(a), perfil.valores, kRaioPrimeirosAneis);
-                Bordas(perfil);
+                LeQuatroBordas(p, cx, cy, std::cos(a), std::sin(a), perfil);
                 const auto &b = perfil.bordas;
                 if (b.size() < 4 || !b[0].subida || b[1].subida || !b[2].subida || b[3].subida) continue;
                 raios[k] = std::array<double, 4>{b[0].r, b[1].r, b[2].r, b[3].r};
