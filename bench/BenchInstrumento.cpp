@@ -31,9 +31,14 @@ void Deteccao(benchmark::State &estado)
     ModeloFisico::instancia();
     for (auto _ : estado) benchmark::DoNotOptimize(ProcessaFrontal(imagem, 0.024, nullptr));
 }
-// Detection shares the profiles between two threads: the time is the wall
-// clock's, and the CPU column the whole process's (both threads).
-BENCHMARK(Deteccao)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(Deteccao)->Unit(benchmark::kMillisecond);
+// Detection shares the profiles between two threads: the same run with the
+// CPU column of the whole process (both threads), timed on the wall clock.
+BENCHMARK(Deteccao)
+    ->Name("DeteccaoCpuDoProcesso")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void TabelaFisica(benchmark::State &estado)
 {
