@@ -32,6 +32,13 @@ void Deteccao(benchmark::State &estado)
     for (auto _ : estado) benchmark::DoNotOptimize(ProcessaFrontal(imagem, 0.024, nullptr));
 }
 BENCHMARK(Deteccao)->Unit(benchmark::kMillisecond);
+// Detection shares the profiles between two threads: the same run with the
+// CPU column of the whole process (both threads), timed on the wall clock.
+BENCHMARK(Deteccao)
+    ->Name("DeteccaoCpuDoProcesso")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 void TabelaFisica(benchmark::State &estado)
 {

@@ -7,10 +7,14 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vk::instrumento {
@@ -52,6 +56,49 @@ constexpr double kRazaoPassoMaxima = 2.0;   // between one ring gap and the next
 constexpr int kAneisMeridianoBom = 5;
 constexpr int kMeridianosBonsMinimo = 270;
 
+// Profiles are independent of one another: two threads share them, each
+// taking the next block of indices as it finishes one (meridians cut short
+// by an eyelid cost less than whole ones). `faixa(inicio, fim)` must write
+// only what belongs to its indices; the result does not depend on which
+// thread took which block. One thread where the machine has one core or no
+// thread can be started.
+constexpr int kBlocoParalelo = 6;
+
+template <typename Faixa>
+void EmParalelo(int n, const Faixa &faixa)
+{
+    static const bool doisNucleos = std::thread::hardware_concurrency() >= 2;
+    std::atomic<int> proximo{0};
+    const auto trabalha = [&] {
+        for (int inicio; (inicio = proximo.fetch_add(kBlocoParalelo)) < n;)
+            faixa(inicio, std::min(n, inicio + kBlocoParalelo));
+    };
+    std::thread outra;
+    std::exception_ptr falhaOutra;
+    if (doisNucleos && n > kBlocoParalelo) {
+        try {
+            outra = std::thread([&] {
+                try {
+                    trabalha();
+                } catch (...) {
+                    falhaOutra = std::current_exception();
+                }
+            });
+        } catch (const std::system_error &) {
+            // No second thread: this one does it all.
+        }
+    }
+    std::exception_ptr falha;
+    try {
+        trabalha();
+    } catch (...) {
+        falha = std::current_exception();
+    }
+    if (outra.joinable()) outra.join();
+    if (falha) std::rethrow_exception(falha);
+    if (falhaOutra) std::rethrow_exception(falhaOutra);
+}
+
 // The smoothed picture. Its pixels live in a buffer of the calling thread,
 // kept from one picture to the next: a fresh megabyte per picture costs
 // more in page faults than the smoothing itself.
@@ -82,34 +129,58 @@ struct Perfil {
 void Amostra(const Plano &p, double cx, double cy, double dx, double dy, std::vector<float> &saida,
              double raioMaximo = kRaioMaximo)
 {
-    saida.clear();
-    for (double r = 0; r <= raioMaximo; r += kPasso) {
+    // First how far the ray stays inside, then the samples without a check.
+    int n = 0;
+    for (double r = 0; r <= raioMaximo; r += kPasso, ++n) {
         const double x = cx + r * dx, y = cy + r * dy;
         if (x < 0 || y < 0 || x >= p.l - 1 || y >= p.a - 1) break;
-        saida.push_back(static_cast<float>(p.amostra(x, y)));
     }
+    saida.resize(static_cast<size_t>(n));
+    float *destino = saida.data();
+    double r = 0;
+    for (int i = 0; i < n; ++i, r += kPasso) destino[i] = static_cast<float>(p.amostra(cx + r * dx, cy + r * dy));
+}
+
+template <typename Extremo>
+void FiltroExtremo(const std::vector<float> &v, int raio, std::vector<float> &saida, Extremo extremo, float neutro)
+{
+    const int n = static_cast<int>(v.size());
+    const int largura = 2 * raio + 1;
+    // Padded length rounded up to whole blocks.
+    const int blocos = (n + 2 * raio + largura - 1) / largura;
+    const int total = blocos * largura;
+    thread_local std::vector<float> estendido, adiante, atras;
+    estendido.assign(static_cast<size_t>(total), neutro);
+    std::copy(v.begin(), v.end(), estendido.begin() + raio);
+    adiante.resize(static_cast<size_t>(total));
+    atras.resize(static_cast<size_t>(total));
+    const float *e = estendido.data();
+    for (int inicio = 0; inicio < total; inicio += largura) {
+        float corrente = neutro;
+        for (int k = inicio; k < inicio + largura; ++k) adiante[k] = corrente = extremo(corrente, e[k]);
+        corrente = neutro;
+        for (int k = inicio + largura - 1; k >= inicio; --k) atras[k] = corrente = extremo(corrente, e[k]);
+    }
+    saida.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) saida[i] = extremo(atras[i], adiante[i + largura - 1]);
 }
 
 // Running minimum or maximum over +-raio samples.
 void Filtro(const std::vector<float> &v, int raio, bool maximo, std::vector<float> &saida)
 {
-    // The window [i - raio, i + raio], cut at the ends, slides over a queue
-    // of candidate indices whose values only fall (maximum) or only rise
-    // (minimum): each index enters and leaves once, so the filter costs the
-    // same whatever the window's width.
-    const int n = static_cast<int>(v.size());
-    saida.resize(n);
-    thread_local std::vector<int> fila;
-    fila.resize(static_cast<size_t>(n));
-    int inicio = 0, fim = 0, proximo = 0;
-    auto domina = [&](float a, float b) { return maximo ? a >= b : a <= b; };
-    for (int i = 0; i < n; ++i) {
-        for (const int ultimo = std::min(n - 1, i + raio); proximo <= ultimo; ++proximo) {
-            while (fim > inicio && domina(v[proximo], v[fila[fim - 1]])) --fim;
-            fila[fim++] = proximo;
-        }
-        while (fila[inicio] < i - raio) ++inicio;
-        saida[i] = v[fila[inicio]];
+    // The window [i - raio, i + raio], cut at the ends, is a full window of
+    // the profile padded with raio values that never win on each side. Cut
+    // the padded profile into blocks as wide as the window: a window spans
+    // the tail of one block and the head of the next, so its extreme is the
+    // larger of a running extreme backwards from its start and one forwards
+    // to its end. Three passes without a data-dependent branch, whatever the
+    // window's width.
+    if (maximo) {
+        FiltroExtremo(v, raio, saida, [](float a, float b) { return std::max(a, b); },
+                      -std::numeric_limits<float>::infinity());
+    } else {
+        FiltroExtremo(v, raio, saida, [](float a, float b) { return std::min(a, b); },
+                      std::numeric_limits<float>::infinity());
     }
 }
 
@@ -209,8 +280,9 @@ const TabelaNormal &Normal()
 }
 
 // Solves the n x n system a x = b in place (b becomes x); false when singular.
-template <int N>
-bool Resolve(double (&a)[N][N], double (&b)[N], int n)
+// The size is fixed at compile time: the loops unroll.
+template <int n, int N>
+bool Resolve(double (&a)[N][N], double (&b)[N])
 {
     for (int c = 0; c < n; ++c) {
         int piv = c;
@@ -239,6 +311,64 @@ struct AnelAjustado {
     double inclinacao;  // of the background, grey levels per px
 };
 
+// What one Gauss-Newton step of a ring's fit reads: the profile's samples,
+// the ring's frame, the neighbours' fixed edges and the current parameters
+// (background level and slope, contrast, edges, blur).
+struct AjusteEmCurso {
+    const float *v;
+    int i0, i1, passo;
+    double centro, meia, anterior, proximo;
+    const double (&p)[6];
+};
+
+// The normal equations of one step over the first K parameters: the model
+// and its derivatives at every sample, summed. K and `linear` (the first
+// pass: background and contrast alone, against the samples themselves)
+// are fixed at compile time, so the sums unroll and stay in registers.
+template <int K, bool linear>
+void SomaNormais(const AjusteEmCurso &q, double (&aSaida)[6][6], double (&bSaida)[6])
+{
+    const TabelaNormal &normal = Normal();
+    const double(&p)[6] = q.p;
+    const double centro = q.centro, meia = q.meia, anterior = q.anterior, proximo = q.proximo;
+    const double inversoSigma = 1 / p[5], inversoMeia = 1 / meia, contrasteSobreSigma = p[2] * inversoSigma;
+    double a[K][K] = {}, b[K] = {};
+    for (int i = q.i0; i <= q.i1; i += q.passo) {
+        const double r = i * kPasso, u = (r - centro) * inversoMeia;
+        const double z1 = (r - p[3]) * inversoSigma, z2 = (r - p[4]) * inversoSigma;
+        double F1, f1, F2, f2;
+        normal.valor(z1, F1, f1);
+        normal.valor(z2, F2, f2);
+        // The neighbouring rings' edges reach into the gaps: fixed
+        // where the last sweep put them.
+        double vizinhos = 0, dVizinhos = 0;
+        if (anterior > 0) {
+            const double z = (r - anterior) * inversoSigma;
+            double F, f;
+            normal.valor(z, F, f);
+            vizinhos += 1 - F, dVizinhos += f * z;
+        }
+        if (proximo > 0) {
+            const double z = (r - proximo) * inversoSigma;
+            double F, f;
+            normal.valor(z, F, f);
+            vizinhos += F, dVizinhos -= f * z;
+        }
+        const double g = F1 - F2 + vizinhos;
+        const double j[6] = {1, u, g, -contrasteSobreSigma * f1, contrasteSobreSigma * f2,
+                             -contrasteSobreSigma * (f1 * z1 - f2 * z2 - dVizinhos)};
+        const double resto = linear ? q.v[i] - p[1] * u : q.v[i] - (p[0] + p[1] * u + p[2] * g);
+        for (int x = 0; x < K; ++x) {
+            b[x] += j[x] * resto;
+            for (int y = x; y < K; ++y) a[x][y] += j[x] * j[y];
+        }
+    }
+    for (int x = 0; x < K; ++x) {
+        bSaida[x] = b[x];
+        for (int y = x; y < K; ++y) aSaida[x][y] = a[x][y];
+    }
+}
+
 // Least squares (Gauss-Newton) of the edge model over the samples between
 // `inicio` and `fim` (px), from the half-height edges.
 std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inicio, double fim, double sobe,
@@ -254,7 +384,6 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
     // lets camera noise through).
     const bool inclinacaoFixa = anterior <= 0 && !sigmaLivre && std::isfinite(inclinacaoCentro);
     const double centro = (sobe + desce) / 2, meia = std::max(1.0, (fim - inicio) / 2);
-    const TabelaNormal &normal = Normal();
     const int passoAmostras = sobe > kRaioAmostrasAlternadas ? 2 : 1;
     // Background level and slope, contrast, edges, blur.
     double p[6] = {0, inclinacaoFixa ? inclinacaoCentro * meia : 0, 0, sobe, desce, sigma};
@@ -263,42 +392,17 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
         // contrast) for the starting edges.
         const int k = volta == 0 ? 3 : sigmaLivre ? 6 : 5;
         double a[6][6] = {}, b[6] = {};
-        for (int i = i0; i <= i1; i += passoAmostras) {
-            const double r = i * kPasso, u = (r - centro) / meia;
-            const double z1 = (r - p[3]) / p[5], z2 = (r - p[4]) / p[5];
-            double F1, f1, F2, f2;
-            normal.valor(z1, F1, f1);
-            normal.valor(z2, F2, f2);
-            // The neighbouring rings' edges reach into the gaps: fixed
-            // where the last sweep put them.
-            double vizinhos = 0, dVizinhos = 0;
-            if (anterior > 0) {
-                const double z = (r - anterior) / p[5];
-                double F, f;
-                normal.valor(z, F, f);
-                vizinhos += 1 - F, dVizinhos += f * z;
-            }
-            if (proximo > 0) {
-                const double z = (r - proximo) / p[5];
-                double F, f;
-                normal.valor(z, F, f);
-                vizinhos += F, dVizinhos -= f * z;
-            }
-            const double g = F1 - F2 + vizinhos;
-            const double j[6] = {1, u, g, -p[2] * f1 / p[5], p[2] * f2 / p[5], -p[2] * (f1 * z1 - f2 * z2 - dVizinhos) / p[5]};
-            const double resto = volta == 0 ? v[i] - p[1] * u : v[i] - (p[0] + p[1] * u + p[2] * g);
-            for (int x = 0; x < k; ++x) {
-                b[x] += j[x] * resto;
-                for (int y = x; y < k; ++y) a[x][y] += j[x] * j[y];
-            }
-        }
+        const AjusteEmCurso ajuste{v.data(), i0, i1, passoAmostras, centro, meia, anterior, proximo, p};
+        if (volta == 0) SomaNormais<3, true>(ajuste, a, b);
+        else if (sigmaLivre) SomaNormais<6, false>(ajuste, a, b);
+        else SomaNormais<5, false>(ajuste, a, b);
         for (int x = 0; x < k; ++x)
             for (int y = 0; y < x; ++y) a[x][y] = a[y][x];
         if (inclinacaoFixa) {
             for (int x = 0; x < k; ++x) a[1][x] = a[x][1] = 0;
             a[1][1] = 1, b[1] = 0;
         }
-        if (!Resolve(a, b, k)) return std::nullopt;
+        if (!(k == 3 ? Resolve<3>(a, b) : k == 5 ? Resolve<5>(a, b) : Resolve<6>(a, b))) return std::nullopt;
         if (volta == 0) {
             for (int x = 0; x < 3; ++x)
                 if (!(inclinacaoFixa && x == 1)) p[x] = b[x];
@@ -347,9 +451,10 @@ void AjustaAneis(Perfil &perfil, const std::array<double, kPontosAnel> *sigmaFix
     // second sweep fits the narrow inner rings again beside their
     // neighbours' fitted edges (the half-height crossings of a narrow
     // blurred ring lie outside its edges).
-    std::vector<double> e(static_cast<size_t>(n));
+    thread_local std::vector<double> e;
+    e.resize(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) e[k] = perfil.bordas[k].r;
-    std::vector<double> s(kPontosAnel, 0.0);
+    std::array<double, kPontosAnel> s{};
     for (int volta = 0; volta < kVoltasAneis; ++volta) {
         double sigma = kSigmaTotalTipico;
         for (int j = 0; j < aneis; ++j) {
@@ -605,22 +710,50 @@ bool ContrasteBaixo(const Plano &p, double cx, double cy)
     return amplitude > kContrasteMinimo / 4 && amplitude < kContrasteMinimo;
 }
 
+// The edges of a profile up to its first four as the whole ray of
+// kRaioPrimeirosAneis gives them. The opening and the height envelope
+// reach kAlcanceBordas samples along the profile, so edges found that far
+// before the end of a shorter profile are the whole ray's; the whole ray
+// is read only when the first four are not found so early (flat corneas,
+// large first rings).
+constexpr double kRaioQuatroBordas = 80;  // px: the first two rings of a typical cornea
+constexpr int kAlcanceBordas = 2 * kJanelaFundo + kJanela + 4;  // samples, with a margin
+
+void LeQuatroBordas(const Plano &p, double cx, double cy, double dx, double dy, Perfil &perfil)
+{
+    Amostra(p, cx, cy, dx, dy, perfil.valores, kRaioQuatroBordas);
+    Bordas(perfil);
+    const auto &b = perfil.bordas;
+    if (b.size() >= 4 && b[3].r / kPasso + kAlcanceBordas < static_cast<double>(perfil.valores.size())) return;
+    Amostra(p, cx, cy, dx, dy, perfil.valores, kRaioPrimeirosAneis);
+    Bordas(perfil);
+}
+
 // Circles through the first two rings' edges on kRaiosCentro rays, refined
 // from the guess: the centre is where they are centred. The radius of the
 // first edge circle comes back in `primeiroRaio`.
 const char *RefinaCentro(const Plano &p, double &cx, double &cy, double &primeiroRaio)
 {
     Circulo primeiro;
-    Perfil perfil;
     for (int volta = 0; volta < kVoltasCentro; ++volta) {
+        // The first four edges of each ray (none: the ray is left out).
+        std::array<std::optional<std::array<double, 4>>, kRaiosCentro> raios;
+        EmParalelo(kRaiosCentro, [&](int inicio, int fim) {
+            Perfil perfil;
+            for (int k = inicio; k < fim; ++k) {
+                const double a = k * 2 * std::numbers::pi / kRaiosCentro;
+                LeQuatroBordas(p, cx, cy, std::cos(a), std::sin(a), perfil);
+                const auto &b = perfil.bordas;
+                if (b.size() < 4 || !b[0].subida || b[1].subida || !b[2].subida || b[3].subida) continue;
+                raios[k] = std::array<double, 4>{b[0].r, b[1].r, b[2].r, b[3].r};
+            }
+        });
         std::array<std::vector<std::array<double, 2>>, 4> pontos;
         for (int k = 0; k < kRaiosCentro; ++k) {
+            if (!raios[k]) continue;
             const double a = k * 2 * std::numbers::pi / kRaiosCentro;
-            Amostra(p, cx, cy, std::cos(a), std::sin(a), perfil.valores, kRaioPrimeirosAneis);
-            Bordas(perfil);
-            const auto &b = perfil.bordas;
-            if (b.size() < 4 || !b[0].subida || b[1].subida || !b[2].subida || b[3].subida) continue;
-            for (int e = 0; e < 4; ++e) pontos[e].push_back({cx + b[e].r * std::cos(a), cy + b[e].r * std::sin(a)});
+            for (int e = 0; e < 4; ++e)
+                pontos[e].push_back({cx + (*raios[k])[e] * std::cos(a), cy + (*raios[k])[e] * std::sin(a)});
         }
         double sx = 0, sy = 0;
         int n = 0;
@@ -664,28 +797,40 @@ Desfoque DesfoqueDosAneis(const Plano &p, double cx, double cy)
 {
     constexpr int kMeridianosDesfoque = 72;
     constexpr double kLivre = std::numeric_limits<double>::quiet_NaN();
-    std::vector<double> todos, sigmas;
-    thread_local std::array<Perfil, kMeridianosDesfoque> perfis;
-    Perfil perfil;
-    for (int k = 0; k < kMeridianosDesfoque; ++k) {
-        const auto dir = Direcao(k * kMeridianos / kMeridianosDesfoque);
-        Amostra(p, cx, cy, dir[0], dir[1], perfis[k].valores, kRaioPrimeirosAneis);
-        Bordas(perfis[k]);
-        perfil.valores = perfis[k].valores;
-        perfil.bordas = perfis[k].bordas;
-        AjustaAneis(perfil, nullptr, sigmas, 2);
-        if (sigmas[0] > 0) todos.push_back(sigmas[0]);
-    }
+    // Each meridian's profile, kept for the second fit. The threads below
+    // share the calling thread's copy, through this reference (a name of a
+    // thread-local variable would mean each thread's own).
+    thread_local std::array<Perfil, kMeridianosDesfoque> guardados;
+    std::array<Perfil, kMeridianosDesfoque> &perfis = guardados;
+    std::array<double, kMeridianosDesfoque> livres{};
+    EmParalelo(kMeridianosDesfoque, [&](int inicio, int fim) {
+        std::vector<double> sigmas;
+        Perfil perfil;
+        for (int k = inicio; k < fim; ++k) {
+            const auto dir = Direcao(k * kMeridianos / kMeridianosDesfoque);
+            Amostra(p, cx, cy, dir[0], dir[1], perfis[k].valores, kRaioPrimeirosAneis);
+            Bordas(perfis[k]);
+            perfil.valores = perfis[k].valores;
+            perfil.bordas = perfis[k].bordas;
+            AjustaAneis(perfil, nullptr, sigmas, 2);
+            livres[k] = sigmas[0];
+        }
+    });
+    std::vector<double> todos;
+    for (const double sigma : livres)
+        if (sigma > 0) todos.push_back(sigma);
     const double geral = todos.size() >= kMeridianosDesfoque / 3 ? Mediana(todos) : kSigmaTotalTipico;
     std::array<double, kPontosAnel> s;
     s.fill(geral);
 
+    std::array<double, kMeridianosDesfoque> inclinacoes{};
+    EmParalelo(kMeridianosDesfoque, [&](int inicio, int fim) {
+        std::vector<double> sigmas;
+        for (int k = inicio; k < fim; ++k) AjustaAneis(perfis[k], &s, sigmas, 2, kLivre, &inclinacoes[k]);
+    });
     std::vector<double> medidas;
-    for (int k = 0; k < kMeridianosDesfoque; ++k) {
-        double medida;
-        AjustaAneis(perfis[k], &s, sigmas, 2, kLivre, &medida);
+    for (const double medida : inclinacoes)
         if (std::isfinite(medida)) medidas.push_back(medida);
-    }
     return {s, medidas.size() >= kMeridianosDesfoque / 3 ? Mediana(medidas) : 0.0};
 }
 
@@ -834,18 +979,20 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     d.ultimo.fill(-1);
     std::vector<std::vector<float>> perfis(kMeridianos);
     std::vector<std::vector<Borda>> bordas(kMeridianos);
-    Perfil perfil;
-    std::vector<double> sigmas;
     const Desfoque desfoque = DesfoqueDosAneis(p, cx, cy);
-    for (int m = 0; m < kMeridianos; ++m) {
-        const auto dir = Direcao(m);
-        Amostra(p, cx, cy, dir[0], dir[1], perfil.valores);
-        Bordas(perfil);
-        AjustaAneis(perfil, &desfoque.sigma, sigmas, kPontosAnel, desfoque.inclinacao);
-        MedeMeridiano(perfil.bordas, primeiroRaio, m, d);
-        perfis[m].swap(perfil.valores);
-        bordas[m] = perfil.bordas;
-    }
+    EmParalelo(kMeridianos, [&](int inicio, int fim) {
+        Perfil perfil;
+        std::vector<double> sigmas;
+        for (int m = inicio; m < fim; ++m) {
+            const auto dir = Direcao(m);
+            Amostra(p, cx, cy, dir[0], dir[1], perfil.valores);
+            Bordas(perfil);
+            AjustaAneis(perfil, &desfoque.sigma, sigmas, kPontosAnel, desfoque.inclinacao);
+            MedeMeridiano(perfil.bordas, primeiroRaio, m, d);
+            perfis[m].swap(perfil.valores);
+            bordas[m] = perfil.bordas;
+        }
+    });
 
     SegueOPrimeiroAnel(bordas, d);
     PodaPorVizinhos(d);

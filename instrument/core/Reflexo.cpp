@@ -79,10 +79,19 @@ Deteccao Recentra(const Deteccao &bruto, double ox, double oy, int aneis = kPont
     Deteccao d = bruto;
     for (int m = 0; m < kMeridianos; ++m) {
         const double t = Angulo(m);
+        // The new centre's offset across the meridian: the ray from it meets
+        // a ring of radius R about this much off the meridian's angle (a
+        // start within a few hundredths of its own square, so the search
+        // below mostly settles at its first look).
+        const double atraves = (oy - bruto.centroY) * std::cos(t) - (ox - bruto.centroX) * std::sin(t);
         int ultimo = -1;
         for (int j = 0; j <= bruto.ultimo[m] && j < aneis; ++j) {
-            double fi = t, r = 0, distancia = 0;
-            bool ok = true;
+            // The ring is read about the meridian itself and where the ray
+            // meets it: both need the ring on the meridians beside them.
+            double r = 0, distancia = 0;
+            bool ok = RaioEm(bruto, j, t * 180.0 / std::numbers::pi, r);
+            const double inicio = bruto.distancia[m][j] > 2 * std::abs(atraves) ? atraves / bruto.distancia[m][j] : 0;
+            double fi = t + inicio;
             for (int volta = 0; volta < 6 && ok; ++volta) {
                 ok = RaioEm(bruto, j, fi * 180.0 / std::numbers::pi, r);
                 if (!ok) break;

@@ -2,13 +2,18 @@
 // rings that break their course either end their meridian or refuse the
 // picture, never read as other rings.
 #include "Cenas.h"
+#include "Deteccao.h"
 #include "Processamento.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace vk::instrumento;
 using vk::instrumento::teste::Renderizada;
@@ -80,4 +85,58 @@ TEST(Consistencia, AneisFundidosEncurtamOuRecusam)
             for (int j = 0; j <= r->matAng[m]; ++j)
                 ASSERT_NEAR(r->matAnel1[m][j], 337.5 / 7.8, 0.25) << c.nome << ", meridiano " << m + 1 << ", ponto " << j;
     }
+}
+
+// Detection shares a picture's profiles between threads, and a program may
+// detect several pictures at once: pictures read side by side from several
+// threads give exactly the rings (or the refusal) each gives alone.
+TEST(Concorrencia, DeteccoesSimultaneasDaoOMesmoQueUmaSo)
+{
+    const char *modelos[] = {"esfera:7.8", "torica:7.9000,6.9271,30", "ceratocone:7.7,0.03,0.8,0,-1",
+                             "esfera:7.8+desc:0.8,0", "esfera:7.8+contraste:45"};
+    struct Leitura {
+        std::optional<Deteccao> deteccao;
+        std::string motivo;
+    };
+    std::vector<const Imagem *> imagens;
+    std::vector<Leitura> sozinhas;
+    for (const char *m : modelos) {
+        imagens.push_back(&Renderizada(m));
+        Leitura l;
+        l.deteccao = DetectaAneis(*imagens.back(), &l.motivo);
+        sozinhas.push_back(std::move(l));
+    }
+    ASSERT_TRUE(sozinhas.front().deteccao);
+    ASSERT_FALSE(sozinhas.back().deteccao);
+
+    constexpr int kThreads = 3, kVoltas = 2;
+    const size_t n = imagens.size();
+    std::vector<std::vector<Leitura>> juntas(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            // Each thread starts from another picture.
+            for (size_t i = 0; i < kVoltas * n; ++i) {
+                Leitura l;
+                l.deteccao = DetectaAneis(*imagens[(i + t) % n], &l.motivo);
+                juntas[t].push_back(std::move(l));
+            }
+        });
+    for (auto &th : threads) th.join();
+
+    for (int t = 0; t < kThreads; ++t)
+        for (size_t i = 0; i < kVoltas * n; ++i) {
+            const size_t k = (i + t) % n;
+            const Leitura &sozinha = sozinhas[k], &junta = juntas[t][i];
+            SCOPED_TRACE(std::string(modelos[k]) + ", thread " + std::to_string(t));
+            ASSERT_EQ(static_cast<bool>(junta.deteccao), static_cast<bool>(sozinha.deteccao)) << junta.motivo;
+            EXPECT_EQ(junta.motivo, sozinha.motivo);
+            if (!sozinha.deteccao) continue;
+            const Deteccao &a = *sozinha.deteccao, &b = *junta.deteccao;
+            EXPECT_EQ(b.centroX, a.centroX);
+            EXPECT_EQ(b.centroY, a.centroY);
+            EXPECT_EQ(b.ultimo, a.ultimo);
+            EXPECT_EQ(b.distancia, a.distancia);
+            EXPECT_EQ(b.pupila, a.pupila);
+        }
 }
