@@ -1,5 +1,6 @@
 #include "IndiceExames.h"
 
+#include "Arquivos.h"
 #include "Exame.h"
 #include "RegrasNavegador.h"
 #include "Windows1252.h"
@@ -47,7 +48,9 @@ namespace {
 QAtomicInt proximaConexao;
 
 // The cache's layout; a file of any other version is emptied, never read.
-constexpr int kVersaoCache = 4;
+constexpr int kVersaoCache = 5;
+// The largest image of the tables worth keeping.
+constexpr std::int64_t kMaiorImagem = 512LL * 1024 * 1024;
 
 // Names are kept whole (the tables used to cut them to 50 characters, which
 // left paths that do not exist). SQLite keeps index names per database,
@@ -85,10 +88,9 @@ const char *const kTabelasCache[] = {
     "CREATE VIRTUAL TABLE cache.Texto USING fts5(Diagnostico, Observacoes,"
     " tokenize = 'unicode61 remove_diacritics 2')",
     // The two tables as a fill left them (an image of the index's
-    // database), good only while Meta's 'imagem' names it: any change to
-    // the rows above removes that name (the bytes stay until replaced, as
-    // freeing them costs more than keeping them).
-    "CREATE TABLE cache.Imagem (Id INTEGER PRIMARY KEY CHECK (Id = 1), Soma INTEGER NOT NULL, Dados BLOB NOT NULL)",
+    // database) are kept in a file beside the cache, good only while
+    // Meta's 'imagem' names their sum: any change to the rows above
+    // removes that name.
 };
 
 // An SQLite failure; `codigo` tells a damaged file from other faults.
@@ -433,36 +435,51 @@ struct Imagem {
     ~Imagem() { sqlite3_free(dados); }
 };
 
-// The image kept in the cache, when there is one and it is sound.
-std::optional<Imagem> leImagem(sqlite3 *db)
+// The file beside the cache that holds the image of the tables: one read
+// brings them back, where a blob inside the cache would be walked page by
+// page.
+std::string arquivoImagem(const std::string &cache) { return cache + "-tabelas"; }
+
+// The image kept beside the cache, when the cache names it and its bytes
+// are the ones named.
+std::optional<Imagem> leImagem(sqlite3 *db, const std::string &cache)
 {
-    Comando c(db, "SELECT i.Soma, i.Dados FROM cache.Imagem i JOIN cache.Meta m ON m.Chave = 'imagem'"
-                  " AND CAST(m.Valor AS INTEGER) = i.Soma WHERE i.Id = 1");
+    Comando c(db, "SELECT CAST(Valor AS INTEGER) FROM cache.Meta WHERE Chave = 'imagem'");
     if (!c.passo()) return std::nullopt;
-    const void *p = sqlite3_column_blob(c.s(), 1);
-    const int n = sqlite3_column_bytes(c.s(), 1);
-    std::optional<Imagem> imagem;
-    if (p && n > 0 && somaImagem(static_cast<const unsigned char *>(p), static_cast<size_t>(n)) == c.inteiro(0)) {
-        imagem.emplace();
-        imagem->dados = static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(n)));
-        if (!imagem->dados) return std::nullopt;
-        std::memcpy(imagem->dados, p, static_cast<size_t>(n));
-        imagem->tamanho = n;
-    }
+    const std::int64_t soma = c.inteiro(0);
     c.executa();
+    const Descritor fd(::open(arquivoImagem(cache).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        info.st_size > kMaiorImagem)
+        return std::nullopt;
+    Imagem imagem;
+    imagem.tamanho = info.st_size;
+    imagem.dados = static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(imagem.tamanho)));
+    if (!imagem.dados) return std::nullopt;
+    size_t lidos = 0;
+    const size_t total = static_cast<size_t>(imagem.tamanho);
+    while (lidos < total) {
+        const ssize_t n = ::read(fd.fd, imagem.dados + lidos, total - lidos);
+        if (n <= 0) return std::nullopt;
+        lidos += static_cast<size_t>(n);
+    }
+    if (somaImagem(imagem.dados, total) != soma) return std::nullopt;
     return imagem;
 }
 
-void gravaImagem(sqlite3 *db)
+// Keeps the image of the tables beside the cache and names it in the cache
+// (within the caller's transaction, so that no other writer comes between).
+void gravaImagem(sqlite3 *db, const std::string &cache)
 {
     sqlite3_int64 tamanho = 0;
     Imagem imagem;
     imagem.dados = sqlite3_serialize(db, "main", &tamanho, 0);
     imagem.tamanho = tamanho;
-    if (!imagem.dados || tamanho <= 0 || tamanho > 512 * 1024 * 1024) return;  // kept only when it is worth it
+    if (!imagem.dados || tamanho <= 0 || tamanho > kMaiorImagem) return;  // kept only when it is worth it
     const std::int64_t soma = somaImagem(imagem.dados, static_cast<size_t>(tamanho));
-    Comando c(db, "INSERT OR REPLACE INTO cache.Imagem (Id, Soma, Dados) VALUES (1, ?, ?)");
-    c.liga(1, soma).ligaBlob(2, imagem.dados, static_cast<size_t>(tamanho)).executa();
+    const std::string_view bytes(reinterpret_cast<const char *>(imagem.dados), static_cast<size_t>(tamanho));
+    if (SubstituiArquivo(arquivoImagem(cache), bytes)) return;
     Comando(db, "INSERT OR REPLACE INTO cache.Meta (Chave, Valor) VALUES ('imagem', ?)").liga(1, soma).executa();
 }
 
@@ -501,7 +518,7 @@ sqlite3 *bruto(const QSqlDatabase &banco)
 void removeArquivosCache(const std::string &arquivo)
 {
     std::error_code e;
-    for (const char *sufixo : {"", "-journal", "-wal", "-shm"}) fs::remove(arquivo + sufixo, e);
+    for (const char *sufixo : {"", "-journal", "-wal", "-shm", "-tabelas"}) fs::remove(arquivo + sufixo, e);
 }
 }  // namespace
 
@@ -1002,13 +1019,13 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         if (sqlite3_total_changes64(db) != mudancasAntes) {
             executaSql(db, "DELETE FROM cache.Meta WHERE Chave = 'imagem'");
         } else {
-            imagem = leImagem(db);
+            imagem = leImagem(db, arquivoCache_);
             gravaNova = !imagem;
         }
     }
     if (!imagem) {
         derivaTabelas();
-        if (gravaNova) gravaImagem(db);
+        if (gravaNova) gravaImagem(db, arquivoCache_);
     }
     transacao.confirma();
     if (!imagem) return;

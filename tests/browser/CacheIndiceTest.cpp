@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -320,29 +321,25 @@ TEST_F(CacheIndiceTest, CacheDanificadoOuAlheioEhRefeito)
         // tables are made again from the rows.
         {"imagem das tabelas estragada",
          [&] {
+             const fs::path imagem = cache.string() + "-tabelas";
+             ASSERT_TRUE(fs::exists(imagem));
+             std::string dados;
              {
-                 QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dano"));
-                 b.setDatabaseName(QString::fromStdString(cache.string()));
-                 ASSERT_TRUE(b.open());
-                 QSqlQuery q(b);
-                 ASSERT_TRUE(q.exec(QStringLiteral("SELECT Dados FROM Imagem")) && q.next());
-                 QByteArray dados = q.value(0).toByteArray();
-                 q.finish();
-                 for (qsizetype i = dados.size() / 3; i < dados.size(); i += 97) dados[i] = static_cast<char>(dados[i] ^ 0x5a);
-                 q.prepare(QStringLiteral("UPDATE Imagem SET Dados = ?"));
-                 q.addBindValue(dados);
-                 ASSERT_TRUE(q.exec());
-                 b.close();
+                 std::ifstream entrada(imagem, std::ios::binary);
+                 dados.assign(std::istreambuf_iterator<char>(entrada), {});
              }
-             QSqlDatabase::removeDatabase(QStringLiteral("dano"));
+             for (size_t i = dados.size() / 3; i < dados.size(); i += 97) dados[i] = static_cast<char>(dados[i] ^ 0x5a);
+             escreve(imagem, dados);
          }},
+        {"imagem das tabelas cortada", [&] { fs::resize_file(cache.string() + "-tabelas", 4096); }},
+        {"imagem das tabelas sumiu", [&] { fs::remove(cache.string() + "-tabelas"); }},
     };
     for (const Dano &d : danos) {
         abre();
         d.faz();
         int pastas = -1;
         const std::string refeito = abre(&pastas);
-        if (std::string(d.nome) == "imagem das tabelas estragada") {
+        if (std::string(d.nome).starts_with("imagem das tabelas")) {
             EXPECT_EQ(refeito, certo) << d.nome;
             EXPECT_EQ(pastas, 0) << d.nome << ": the folders are as the rows say";
             continue;
