@@ -32,6 +32,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <memory>
 #include <utility>
 
 #include <dirent.h>
@@ -644,13 +645,13 @@ void IndiceExames::VarreExames(const fs::path &pastaExames)
         esvaziaCache();
         t.confirma();
     }
-    atualiza(pastaExames, {});
+    atualiza(pastaExames, {}, Conferencia::Completa);
 }
 
-void IndiceExames::AtualizaExames(const fs::path &pastaExames, const Progresso &progresso)
+void IndiceExames::AtualizaExames(const fs::path &pastaExames, const Progresso &progresso, Conferencia conferencia)
 {
     try {
-        atualiza(pastaExames, progresso);
+        atualiza(pastaExames, progresso, conferencia);
         return;
     } catch (const ErroBanco &erro) {
         if (arquivoCache_.empty()) throw;
@@ -665,7 +666,73 @@ void IndiceExames::AtualizaExames(const fs::path &pastaExames, const Progresso &
             UsaCacheEmArquivo(arquivo, pastaExames);
         }
     }
-    atualiza(pastaExames, progresso);
+    atualiza(pastaExames, progresso, conferencia);
+}
+
+bool IndiceExames::ConfereArquivos(const ConferenciaAdiada &c, const std::atomic<bool> *cancela)
+{
+    const auto cancelada = [&] { return cancela && cancela->load(std::memory_order_relaxed); };
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(c.arquivoCache.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> fecha(db, sqlite3_close);
+    sqlite3_busy_timeout(db, 10000);
+    struct ArquivoConferido {
+        std::string caminho;
+        Chave chave;
+    };
+    std::vector<ArquivoConferido> conferidos;
+    try {
+        // One snapshot: the generation and the rows it names.
+        executaSql(db, "BEGIN");
+        Comando versao(db, "PRAGMA user_version");
+        const std::int64_t v = versao.passo() ? versao.inteiro(0) : -1;
+        versao.executa();
+        if (v != kVersaoCache) return false;
+        Comando geracao(db, "SELECT CAST(Valor AS INTEGER) FROM Meta WHERE Chave = 'geracao'");
+        const std::int64_t g = geracao.passo() ? geracao.inteiro(0) : 0;
+        geracao.executa();
+        if (g != c.geracao) return false;  // another refresh changed the cache since
+        Comando linhas(db, "SELECT p.Id, p.Bytes, p.NumArquivos, a.Bytes, a.Ino, a.Tamanho, a.Mtime, a.Ctime FROM Pasta p"
+                           " LEFT JOIN Arquivo a ON a.Pasta = p.Id WHERE p.Confiavel = 1 AND p.Diretorio = 1 ORDER BY p.Id");
+        std::int64_t pasta = -1, esperados = 0, contados = 0;
+        while (linhas.passo()) {
+            if (cancelada()) return true;
+            if (linhas.inteiro(0) != pasta) {
+                if (contados != esperados) return false;
+                pasta = linhas.inteiro(0);
+                esperados = linhas.inteiro(2);
+                contados = 0;
+            }
+            if (sqlite3_column_type(linhas.s(), 3) == SQLITE_NULL) continue;
+            ++contados;
+            conferidos.push_back({linhas.bytes(1) + '/' + linhas.bytes(3),
+                                  {linhas.inteiro(4), linhas.inteiro(5), linhas.inteiro(6), linhas.inteiro(7)}});
+        }
+        if (contados != esperados) return false;
+        executaSql(db, "COMMIT");
+    } catch (const ErroBanco &) {
+        return false;
+    }
+    const Descritor raiz(::open(c.pastaExames.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (raiz.fd < 0) return false;
+    std::atomic<bool> diferente{false};
+    emParalelo(conferidos.size(), [&](size_t i) {
+        if (diferente.load(std::memory_order_relaxed) || cancelada()) return;
+        struct stat info {};
+        if (::fstatat(raiz.fd, conferidos[i].caminho.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode) ||
+            !(chaveDe(info) == conferidos[i].chave))
+            diferente = true;
+    });
+    return !diferente;
+}
+
+std::optional<IndiceExames::ConferenciaAdiada> IndiceExames::ConferenciaPendente() const
+{
+    if (!conferenciaPendente_) return std::nullopt;
+    return ConferenciaAdiada{arquivoCache_, pastaConferida_, geracao_};
 }
 
 namespace {
@@ -676,10 +743,12 @@ bool pastaNova(const Mapa &pastas, const std::string &nome)
 }
 }  // namespace
 
-void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progresso)
+void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progresso, Conferencia conferencia)
 {
     const std::vector<EntradaOmitida> omitidosAntes = std::move(omitidos_);
     omitidos_.clear();
+    conferenciaPendente_ = false;
+    pastaConferida_ = pastaExames.string();
     pastasLidas_ = 0;
     cabecalhosLidos_ = 0;
     mudou_ = false;
@@ -739,10 +808,14 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         Chave chave;
     };
     std::unordered_map<std::int64_t, std::vector<ArquivoCache>> arquivos;
-    {
+    const auto guardaArquivo = [&](Comando &c) {
+        arquivos[c.inteiro(1)].push_back({c.inteiro(0), c.bytes(2), {c.inteiro(3), c.inteiro(4), c.inteiro(5), c.inteiro(6)}});
+    };
+    // The exam files are all needed when each one is to be stat'ed;
+    // otherwise only those of the folders read again (fetched below).
+    if (conferencia == Conferencia::Completa) {
         Comando c(db, "SELECT Id, Pasta, Bytes, Ino, Tamanho, Mtime, Ctime FROM cache.Arquivo");
-        while (c.passo())
-            arquivos[c.inteiro(1)].push_back({c.inteiro(0), c.bytes(2), {c.inteiro(3), c.inteiro(4), c.inteiro(5), c.inteiro(6)}});
+        while (c.passo()) guardaArquivo(c);
     }
 
     Comando gravaPasta(db,
@@ -804,7 +877,8 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         const auto it = pastas.find(e.nome);
         const bool diretorio = e.statOk && S_ISDIR(e.info.st_mode);
         iguais[i] = it != pastas.end() && it->second.confiavel && e.statOk && it->second.diretorio == diretorio &&
-                    it->second.chave == chaveDe(e.info) && (!diretorio || intactos(e.nome, it->second));
+                    it->second.chave == chaveDe(e.info) &&
+                    (!diretorio || conferencia == Conferencia::SoPastas || intactos(e.nome, it->second));
     });
     // Folders to read again, counted first so that progress has a total.
     std::vector<char> relidas(entradas.size(), 0);
@@ -815,6 +889,18 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             relidas[i] = 1;
             ++total;
         }
+    }
+    if (conferencia == Conferencia::SoPastas) {
+        Comando c(db, "SELECT Id, Pasta, Bytes, Ino, Tamanho, Mtime, Ctime FROM cache.Arquivo WHERE Pasta = ?");
+        for (size_t i = 0; i < entradas.size(); ++i)
+            if (relidas[i])
+                if (const auto it = pastas.find(entradas[i].nome); it != pastas.end()) {
+                    c.liga(1, it->second.id);
+                    while (c.passo()) guardaArquivo(c);
+                }
+        // Settled folders taken as the cache has them: their files are
+        // stat'ed later, by ConfereArquivos.
+        conferenciaPendente_ = !arquivoCache_.empty() && std::find(iguais.begin(), iguais.end(), 1) != iguais.end();
     }
 
     // What a folder read again holds: its exam files, each with the header
@@ -1018,6 +1104,8 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
     if (!arquivoCache_.empty()) {
         if (sqlite3_total_changes64(db) != mudancasAntes) {
             executaSql(db, "DELETE FROM cache.Meta WHERE Chave = 'imagem'");
+            executaSql(db, "INSERT INTO cache.Meta (Chave, Valor) VALUES ('geracao', 1) ON CONFLICT (Chave)"
+                           " DO UPDATE SET Valor = CAST(Valor AS INTEGER) + 1");
         } else {
             imagem = leImagem(db, arquivoCache_);
             gravaNova = !imagem;
@@ -1026,6 +1114,11 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
     if (!imagem) {
         derivaTabelas();
         if (gravaNova) gravaImagem(db, arquivoCache_);
+    }
+    if (!arquivoCache_.empty()) {
+        Comando c(db, "SELECT CAST(Valor AS INTEGER) FROM cache.Meta WHERE Chave = 'geracao'");
+        geracao_ = c.passo() ? c.inteiro(0) : 0;
+        c.executa();
     }
     transacao.confirma();
     if (!imagem) return;

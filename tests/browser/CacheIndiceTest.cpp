@@ -72,6 +72,16 @@ void envelhece(const fs::path &p)
     fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(48) + std::chrono::seconds(++passo * 7));
 }
 
+// Every kind of change in the exams folder, and how many patient folders a
+// refresh must read again after it (in this order, from the fixture's
+// folder).
+struct Mudanca {
+    const char *nome;
+    std::function<void()> faz;
+    int pastasLidas;
+    bool soNoArquivo = false;  // the folder's own stat does not show it
+};
+
 class CacheIndiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -103,6 +113,82 @@ protected:
         envelhece(exames / paciente);
     }
 
+    std::vector<Mudanca> mudancas()
+    {
+        return {
+            {"nada", [] {}, 0},
+            {"exame adicionado", [&] { grava("bruna D'Ávila", "OD_2", "06/06/2016", "16:00:00"); }, 1},
+            {"exame apagado",
+             [&] {
+                 fs::remove(exames / "bruna D'Ávila" / "OS_1.tpx");
+                 envelhece(exames / "bruna D'Ávila");
+             },
+             1},
+            {"exame renomeado",
+             [&] {
+                 fs::rename(alvaro / "antigo.tpx", alvaro / "OS_novo.tpx");
+                 envelhece(alvaro);
+             },
+             1},
+            {"pasta de paciente adicionada", [&] { grava("Érica Nova", "OD_1", "07/07/2017", "17:00:00"); }, 1},
+            {"pasta de paciente renomeada",
+             [&] {
+                 fs::rename(exames / "Érica Nova", exames / "Erica Nova");
+                 envelhece(exames);
+             },
+             1},
+            {"pasta de paciente apagada",
+             [&] {
+                 fs::remove_all(exames / "Erica Nova");
+                 envelhece(exames);
+             },
+             0},
+            {"arquivo reescrito no lugar com a mesma hora",
+             [&] {
+                 // Another date in the header, same size, the old time put back:
+                 // only the change time tells.
+                 const fs::path arquivo = alvaro / "OD_200808_101010.tpx";
+                 const auto hora = fs::last_write_time(arquivo);
+                 LinhasExame linhas;
+                 ASSERT_FALSE(LeCabecalhoExame(arquivo, linhas));
+                 linhas[kData] = "21/08/2008";
+                 std::vector<std::string> brutas;
+                 for (const auto &l : linhas) brutas.push_back(*ParaWindows1252(l));
+                 EmbaralhaLinhas(brutas);
+                 std::ofstream saida(arquivo, std::ios::binary | std::ios::in | std::ios::out);
+                 for (const auto &b : brutas) saida << b << "\r\n";
+                 saida.close();
+                 fs::last_write_time(arquivo, hora);
+             },
+             1, true},
+            {"arquivo sem cabeçalho tocado", [&] { envelhece(exames / "Carla" / "OD_sem.tpx"); }, 1, true},
+            {"relógio voltou: exame novo e a pasta com a hora de antes",
+             [&] {
+                 const auto horaPasta = fs::last_write_time(exames / "Carla");
+                 semCabecalho("Carla", "OS_depois");
+                 fs::last_write_time(exames / "Carla", horaPasta);
+             },
+             1},
+            {"entrada comum vira pasta",
+             [&] {
+                 fs::remove(exames / "Entrada");
+                 grava("Entrada", "OD_e", "01/02/2020", "10:00:00");
+                 envelhece(exames);
+             },
+             1},
+            {"exame recente, ainda não confiável", [&] { ASSERT_FALSE(GravaExame(alvaro / "OD_agora.tpx", exameCom("Á", "01/01/2026", "10:00:00"))); }, 1},
+            {"o mesmo exame recente é lido de novo", [] {}, 1},
+            // Álvaro, with its recent exam, is read again as well.
+            {"extensão em maiúsculas e nome repetido na caixa",
+             [&] {
+                 grava("Carla", "OD_MAIUSC", "08/08/2018", "18:00:00", ".TPX");
+                 grava("Carla", "OS_misto", "09/09/2019", "19:00:00", ".Tpx");
+                 grava("Carla", "OS_misto", "10/09/2019", "19:00:00", ".tpx");
+             },
+             2},
+        };
+    }
+
     std::string completo()
     {
         IndiceExames novo;
@@ -125,6 +211,7 @@ protected:
     teste::PastaTemporaria temporaria;
     fs::path exames = temporaria.pasta / "exames";
     fs::path cache = temporaria.pasta / "dados" / "indice.sqlite";
+    fs::path alvaro = exames / "Álvaro Souza";
 };
 
 TEST_F(CacheIndiceTest, AbrirSemMudancaNaoLeNadaDeNovo)
@@ -165,93 +252,61 @@ TEST_F(CacheIndiceTest, DataEHoraDoCabecalho)
 
 TEST_F(CacheIndiceTest, CadaMudancaDaOMesmoQueReconstruirTudo)
 {
-    struct Mudanca {
-        const char *nome;
-        std::function<void()> faz;
-        int pastasLidas;  // what the refresh must read again
-    };
-    const fs::path alvaro = exames / "Álvaro Souza";
-    fs::file_time_type horaPasta;
-    const Mudanca mudancas[] = {
-        {"nada", [] {}, 0},
-        {"exame adicionado", [&] { grava("bruna D'Ávila", "OD_2", "06/06/2016", "16:00:00"); }, 1},
-        {"exame apagado",
-         [&] {
-             fs::remove(exames / "bruna D'Ávila" / "OS_1.tpx");
-             envelhece(exames / "bruna D'Ávila");
-         },
-         1},
-        {"exame renomeado",
-         [&] {
-             fs::rename(alvaro / "antigo.tpx", alvaro / "OS_novo.tpx");
-             envelhece(alvaro);
-         },
-         1},
-        {"pasta de paciente adicionada", [&] { grava("Érica Nova", "OD_1", "07/07/2017", "17:00:00"); }, 1},
-        {"pasta de paciente renomeada",
-         [&] {
-             fs::rename(exames / "Érica Nova", exames / "Erica Nova");
-             envelhece(exames);
-         },
-         1},
-        {"pasta de paciente apagada",
-         [&] {
-             fs::remove_all(exames / "Erica Nova");
-             envelhece(exames);
-         },
-         0},
-        {"arquivo reescrito no lugar com a mesma hora",
-         [&] {
-             // Another date in the header, same size, the old time put back:
-             // only the change time tells.
-             const fs::path arquivo = alvaro / "OD_200808_101010.tpx";
-             const auto hora = fs::last_write_time(arquivo);
-             LinhasExame linhas;
-             ASSERT_FALSE(LeCabecalhoExame(arquivo, linhas));
-             linhas[kData] = "21/08/2008";
-             std::vector<std::string> brutas;
-             for (const auto &l : linhas) brutas.push_back(*ParaWindows1252(l));
-             EmbaralhaLinhas(brutas);
-             std::ofstream saida(arquivo, std::ios::binary | std::ios::in | std::ios::out);
-             for (const auto &b : brutas) saida << b << "\r\n";
-             saida.close();
-             fs::last_write_time(arquivo, hora);
-         },
-         1},
-        {"arquivo sem cabeçalho tocado", [&] { envelhece(exames / "Carla" / "OD_sem.tpx"); }, 1},
-        {"relógio voltou: exame novo e a pasta com a hora de antes",
-         [&] {
-             horaPasta = fs::last_write_time(exames / "Carla");
-             semCabecalho("Carla", "OS_depois");
-             fs::last_write_time(exames / "Carla", horaPasta);
-         },
-         1},
-        {"entrada comum vira pasta",
-         [&] {
-             fs::remove(exames / "Entrada");
-             grava("Entrada", "OD_e", "01/02/2020", "10:00:00");
-             envelhece(exames);
-         },
-         1},
-        {"exame recente, ainda não confiável", [&] { ASSERT_FALSE(GravaExame(alvaro / "OD_agora.tpx", exameCom("Á", "01/01/2026", "10:00:00"))); }, 1},
-        {"o mesmo exame recente é lido de novo", [] {}, 1},
-        // Álvaro, with its recent exam, is read again as well.
-        {"extensão em maiúsculas e nome repetido na caixa",
-         [&] {
-             grava("Carla", "OD_MAIUSC", "08/08/2018", "18:00:00", ".TPX");
-             grava("Carla", "OS_misto", "09/09/2019", "19:00:00", ".Tpx");
-             grava("Carla", "OS_misto", "10/09/2019", "19:00:00", ".tpx");
-         },
-         2},
-    };
     abre();
-    for (const Mudanca &m : mudancas) {
+    for (const Mudanca &m : mudancas()) {
         m.faz();
         int pastas = -1;
         const std::string refeito = abre(&pastas);
         EXPECT_EQ(refeito, completo()) << m.nome;
         EXPECT_EQ(pastas, m.pastasLidas) << m.nome;
     }
+}
+
+// The opening that trusts settled folders by their own stat and checks their
+// files afterwards: the check finds exactly the changes the folder's stat
+// does not show, and the full refresh it then asks for equals a rebuild.
+TEST_F(CacheIndiceTest, ConferirDepoisAchaOQueAPastaNaoMostra)
+{
+    const auto abrePelasPastas = [&](int &pastas, bool &conferiu) {
+        IndiceExames indice;
+        EXPECT_TRUE(indice.UsaCacheEmArquivo(cache, exames));
+        indice.CriaTabelasTemp();
+        indice.AtualizaExames(exames, {}, IndiceExames::Conferencia::SoPastas);
+        pastas = indice.PastasLidas();
+        conferiu = true;
+        if (const auto pendente = indice.ConferenciaPendente()) conferiu = IndiceExames::ConfereArquivos(*pendente);
+        if (!conferiu) {
+            indice.AtualizaExames(exames);
+            EXPECT_EQ(indice.PastasLidas(), 1);
+        }
+        return retrato(indice);
+    };
+    abre();
+    for (const Mudanca &m : mudancas()) {
+        m.faz();
+        int pastas = -1;
+        bool conferiu = false;
+        EXPECT_EQ(abrePelasPastas(pastas, conferiu), completo()) << m.nome;
+        EXPECT_EQ(pastas, m.soNoArquivo ? 0 : m.pastasLidas) << m.nome;
+        EXPECT_EQ(conferiu, !m.soNoArquivo) << m.nome;
+    }
+    // A check made against a cache another refresh has changed since
+    // proves nothing.
+    IndiceExames indice;
+    indice.UsaCacheEmArquivo(cache, exames);
+    indice.CriaTabelasTemp();
+    indice.AtualizaExames(exames, {}, IndiceExames::Conferencia::SoPastas);
+    const auto pendente = indice.ConferenciaPendente();
+    ASSERT_TRUE(pendente);
+    EXPECT_TRUE(IndiceExames::ConfereArquivos(*pendente));
+    grava("Gil", "OD_1", "06/06/2016", "16:00:00");
+    abre();
+    EXPECT_FALSE(IndiceExames::ConfereArquivos(*pendente));
+    // Nothing to check without a cache file.
+    IndiceExames emMemoria;
+    emMemoria.CriaTabelasTemp();
+    emMemoria.AtualizaExames(exames, {}, IndiceExames::Conferencia::SoPastas);
+    EXPECT_FALSE(emMemoria.ConferenciaPendente());
 }
 
 // Enough folders for the stats and the reading to run on several threads:
