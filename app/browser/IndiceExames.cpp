@@ -37,6 +37,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -404,18 +405,27 @@ void emParalelo(size_t n, F &&f)
 
 // A sum of the image's bytes that tells a damaged one (not a guard against
 // anyone: the file is the user's own).
+// Four independent lanes, which the processor (and the vectoriser) runs
+// side by side: one lane waits on each multiply in turn.
 std::int64_t somaImagem(const unsigned char *p, size_t n)
 {
-    std::uint64_t h = 0xcbf29ce484222325ULL ^ n;
+    constexpr std::uint64_t kPrimo = 0x100000001b3ULL;
+    std::uint64_t h[4] = {0xcbf29ce484222325ULL ^ n, 0x84222325cbf29ce4ULL, 0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL};
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0x100000001b3ULL;
-        h ^= h >> 29;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i + 8 * static_cast<size_t>(k), 8);
+            h[k] = (h[k] ^ w) * kPrimo;
+            h[k] ^= h[k] >> 29;
+        }
+    std::uint64_t r = h[0];
+    for (int k = 1; k < 4; ++k) {
+        r = (r ^ h[k]) * kPrimo;
+        r ^= r >> 29;
     }
-    for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
-    return static_cast<std::int64_t>(h);
+    for (; i < n; ++i) r = (r ^ p[i]) * kPrimo;
+    return static_cast<std::int64_t>(r);
 }
 
 // The bytes of an image of the index's database, owned as SQLite wants
@@ -435,6 +445,12 @@ struct Imagem {
     }
     ~Imagem() { sqlite3_free(dados); }
 };
+
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulaEscrita = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulaEscrita = 23;  // older headers; refused by older kernels, which is harmless
+#endif
 
 // The file beside the cache that holds the image of the tables: one read
 // brings them back, where a blob inside the cache would be walked page by
@@ -458,6 +474,12 @@ std::optional<Imagem> leImagem(sqlite3 *db, const std::string &cache)
     imagem.tamanho = info.st_size;
     imagem.dados = static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(imagem.tamanho)));
     if (!imagem.dados) return std::nullopt;
+    // The pages are made in one call rather than one fault each as the
+    // reading reaches them (a fault costs far more than the page's bytes).
+    const std::uintptr_t inicio = (reinterpret_cast<std::uintptr_t>(imagem.dados) + 4095) & ~std::uintptr_t{4095};
+    const std::uintptr_t fim = (reinterpret_cast<std::uintptr_t>(imagem.dados) + static_cast<std::uintptr_t>(imagem.tamanho)) &
+                               ~std::uintptr_t{4095};
+    if (fim > inicio) ::madvise(reinterpret_cast<void *>(inicio), fim - inicio, kPopulaEscrita);
     size_t lidos = 0;
     const size_t total = static_cast<size_t>(imagem.tamanho);
     while (lidos < total) {
@@ -777,16 +799,17 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         bool statOk = false;
     };
     std::vector<Entrada> entradas;
-    if (const auto nomes = nomesDe(raiz.fd)) {
-        entradas.reserve(nomes->size());
-        for (const auto &[nome, tipo] : *nomes) {
-            // "*.": names without a dot; hidden names start with one.
-            if (nome.empty() || nome.find('.') != std::string::npos) continue;
-            entradas.push_back({nome, {}, false});
-        }
+    if (auto nomes = nomesDe(raiz.fd)) {
+        // "*.": names without a dot; hidden names start with one.
+        std::vector<std::string> aceitos;
+        aceitos.reserve(nomes->size());
+        for (auto &[nome, tipo] : *nomes)
+            if (!nome.empty() && nome.find('.') == std::string::npos) aceitos.push_back(std::move(nome));
+        // Names in byte order, so that codes do not depend on the file system.
+        std::sort(aceitos.begin(), aceitos.end());
+        entradas.resize(aceitos.size());
+        for (size_t i = 0; i < aceitos.size(); ++i) entradas[i].nome = std::move(aceitos[i]);
     }
-    // Names in byte order, so that codes do not depend on the file system.
-    std::sort(entradas.begin(), entradas.end(), [](const Entrada &a, const Entrada &b) { return a.nome < b.nome; });
 
     struct PastaCache {
         std::int64_t id;
@@ -796,6 +819,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         bool vista = false;
     };
     std::unordered_map<std::string, PastaCache> pastas;
+    pastas.reserve(entradas.size());
     {
         Comando c(db, "SELECT Id, Bytes, Diretorio, Ino, Tamanho, Mtime, Ctime, Confiavel, NumArquivos FROM cache.Pasta");
         while (c.passo())
@@ -965,12 +989,13 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
     int feitas = 0;
     for (size_t i = 0; i < entradas.size(); ++i) {
         const Entrada &e = entradas[i];
+        // An entry the cache has as it is had a valid name when it was read.
+        if (!relidas[i]) continue;
         const auto texto = nomeTexto(e.nome);
         if (!texto) {
             omitidos_.push_back({QString::fromLocal8Bit(e.nome), QStringLiteral("o nome da pasta não é um texto válido")});
             continue;
         }
-        if (!relidas[i]) continue;
         ++pastasLidas_;
         if (progresso) progresso(++feitas, total);
 
