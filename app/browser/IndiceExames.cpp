@@ -30,6 +30,8 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <mutex>
+#include <condition_variable>
 #include <unordered_map>
 #include <unordered_set>
 #include <memory>
@@ -937,7 +939,6 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         std::optional<Cabecalho> cab;
     };
     struct LeituraPasta {
-        bool pronta = false;
         bool legivel = false;
         std::vector<Achado> achados;
     };
@@ -977,13 +978,60 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         }
         std::sort(l.achados.begin(), l.achados.end(), [](const Achado &a, const Achado &b) { return a.nome < b.nome; });
     };
-    const auto preparaLote = [&](size_t inicio) {
-        constexpr size_t kLote = 256;
-        std::vector<size_t> lote;
-        for (size_t j = inicio; j < entradas.size() && lote.size() < kLote; ++j)
-            if (relidas[j] && entradas[j].statOk && S_ISDIR(entradas[j].info.st_mode)) lote.push_back(j);
-        emParalelo(lote.size(), [&](size_t k) { le(lote[k]); });
-        for (const size_t j : lote) leituras[j].pronta = true;
+    // The folders are read in batches on their own thread, a few batches
+    // ahead of the writing, so that the reading and the writing overlap.
+    // Entries before `prontas` are read; the reading waits while it is
+    // kAdiante entries ahead of the one being written (`escritas`).
+    constexpr size_t kLote = 256;
+    constexpr size_t kAdiante = 4 * kLote;
+    struct Leitor {
+        std::mutex m;
+        std::condition_variable cv;
+        size_t prontas = 0, escritas = 0;
+        bool para = false;
+        std::thread fio;
+        ~Leitor()
+        {
+            {
+                const std::lock_guard<std::mutex> trava(m);
+                para = true;
+            }
+            cv.notify_all();
+            if (fio.joinable()) fio.join();
+        }
+    } leitor;
+    const auto leLotes = [&] {
+        for (size_t inicio = 0; inicio < entradas.size();) {
+            {
+                std::unique_lock<std::mutex> trava(leitor.m);
+                leitor.cv.wait(trava, [&] { return leitor.para || inicio < leitor.escritas + kAdiante; });
+                if (leitor.para) return;
+            }
+            std::vector<size_t> lote;
+            size_t j = inicio;
+            for (; j < entradas.size() && lote.size() < kLote; ++j)
+                if (relidas[j] && entradas[j].statOk && S_ISDIR(entradas[j].info.st_mode)) lote.push_back(j);
+            emParalelo(lote.size(), [&](size_t k) { le(lote[k]); });
+            {
+                const std::lock_guard<std::mutex> trava(leitor.m);
+                leitor.prontas = j;
+            }
+            leitor.cv.notify_all();
+            inicio = j;
+        }
+    };
+    if (total > 0) {
+        try {
+            leitor.fio = std::thread(leLotes);
+        } catch (const std::system_error &) {
+            leLotes();  // no thread: everything is read first
+        }
+    }
+    const auto esperaLeitura = [&](size_t i) {
+        std::unique_lock<std::mutex> trava(leitor.m);
+        leitor.escritas = i;
+        leitor.cv.notify_all();
+        leitor.cv.wait(trava, [&] { return leitor.prontas > i; });
     };
 
     int feitas = 0;
@@ -1014,7 +1062,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             confiaPasta.liga(1, confiavel ? 1 : 0).liga(2, 0).liga(3, id).executa();
             continue;
         }
-        if (!leituras[i].pronta) preparaLote(i);
+        esperaLeitura(i);
         const LeituraPasta leitura = std::move(leituras[i]);
         leituras[i] = LeituraPasta{};
         if (!leitura.legivel) {
