@@ -773,6 +773,8 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
     omitidos_.clear();
     conferenciaPendente_ = false;
     pastaConferida_ = pastaExames.string();
+    // Without a cache file there is nothing to check the files against later.
+    if (arquivoCache_.empty()) conferencia = Conferencia::Completa;
     pastasLidas_ = 0;
     cabecalhosLidos_ = 0;
     mudou_ = false;

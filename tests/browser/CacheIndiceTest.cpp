@@ -302,11 +302,17 @@ TEST_F(CacheIndiceTest, ConferirDepoisAchaOQueAPastaNaoMostra)
     grava("Gil", "OD_1", "06/06/2016", "16:00:00");
     abre();
     EXPECT_FALSE(IndiceExames::ConfereArquivos(*pendente));
-    // Nothing to check without a cache file.
+    // Nothing to check without a cache file...
+    semCabecalho("Hugo", "OD_h");
+    envelhece(exames);
     IndiceExames emMemoria;
     emMemoria.CriaTabelasTemp();
     emMemoria.AtualizaExames(exames, {}, IndiceExames::Conferencia::SoPastas);
     EXPECT_FALSE(emMemoria.ConferenciaPendente());
+    // ... so its refreshes stat every exam file, even of a settled folder.
+    envelhece(exames / "Hugo" / "OD_h.tpx");
+    emMemoria.AtualizaExames(exames, {}, IndiceExames::Conferencia::SoPastas);
+    EXPECT_EQ(retrato(emMemoria), completo());
 }
 
 // Enough folders for the stats and the reading to run on several threads:
