@@ -755,6 +755,10 @@ void TfrmExames::confereDepois()
                 [this, numero] {
                     if (numero != numeroConferencia_) return;
                     confereTudo_ = true;
+                    // Not under a window the browser opened (a map, the
+                    // wizard): the refresh waits for the operator's return.
+                    const QWidget *modal = QApplication::activeModalWidget();
+                    if (modal && modal != this) return;
                     relogioFoco_.invalidate();
                     atualizaAoVoltar();
                 },
