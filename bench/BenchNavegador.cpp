@@ -153,7 +153,7 @@ void mudaPacientes(int mudados)
     ++rodada;
 }
 
-// The browser's opening on its cache file (warmed by a first opening) for
+// The browser's opening on its cache file (warmed by earlier openings) for
 // the exams folder of `pacientes` patients, with `mudados` patients changed
 // before each.
 void abreNavegador(benchmark::State &estado, int pacientes, int mudados)
@@ -167,7 +167,9 @@ void abreNavegador(benchmark::State &estado, int pacientes, int mudados)
         estado.SkipWithError("o programa não iniciou");
         return;
     }
-    {
+    // Warmed by two openings: the first reads the folder, the second (with
+    // nothing changed) keeps the image of the tables that later ones read.
+    for (int aquecimento = 0; aquecimento < 2; ++aquecimento) {
         auto *primeira = new vk::TfrmExames(programa);
         primeira->Prepara();
         delete primeira;
