@@ -2,8 +2,9 @@
 // The index's full rebuild (every header read) is measured beside `find`
 // listing the same tree; then the browser's opening (window, index and tree
 // with BLOCPAC=50) on its cache file with nothing changed and with 10
-// patients changed, a part-of-name search and the advanced search; and, on
-// request, the opening over 100 000 patients. The index stats files on a
+// patients changed, the refresh that stats every exam file, the check of
+// the exam files that follows an opening, a part-of-name search and the
+// advanced search; and, on request, the opening over 100 000 patients. The index stats files on a
 // few threads: the CPU times of the index's benchmarks are the whole
 // process's.
 #include "Aplicacao.h"
@@ -152,7 +153,7 @@ void mudaPacientes(int mudados)
     ++rodada;
 }
 
-// The browser's opening on its cache file (warmed by a first opening) for
+// The browser's opening on its cache file (warmed by earlier openings) for
 // the exams folder of `pacientes` patients, with `mudados` patients changed
 // before each.
 void abreNavegador(benchmark::State &estado, int pacientes, int mudados)
@@ -166,7 +167,9 @@ void abreNavegador(benchmark::State &estado, int pacientes, int mudados)
         estado.SkipWithError("o programa não iniciou");
         return;
     }
-    {
+    // Warmed by two openings: the first reads the folder, the second (with
+    // nothing changed) keeps the image of the tables that later ones read.
+    for (int aquecimento = 0; aquecimento < 2; ++aquecimento) {
         auto *primeira = new vk::TfrmExames(programa);
         primeira->Prepara();
         delete primeira;
@@ -208,7 +211,8 @@ BENCHMARK(AbreNavegador)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->UseRea
     return true;
 }();
 
-// The index alone on a warm cache file, nothing changed.
+// The index alone on a warm cache file, nothing changed, every exam file
+// stat'ed (the refresh the browser makes once the later check found a change).
 void AtualizaIndiceSemMudanca(benchmark::State &estado)
 {
     AplicacaoBench();
@@ -229,6 +233,27 @@ void AtualizaIndiceSemMudanca(benchmark::State &estado)
     }
 }
 BENCHMARK(AtualizaIndiceSemMudanca)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The check of the exam files that follows an opening on the patient
+// folders' stats alone (the browser runs it on its own thread once shown).
+void ConfereArquivosSemMudanca(benchmark::State &estado)
+{
+    AplicacaoBench();
+    const fs::path exames = Exames();
+    vk::IndiceExames indice;
+    indice.UsaCacheEmArquivo(pastaBench() / "cache-conferencia.sqlite", exames);
+    indice.CriaTabelasTemp();
+    indice.AtualizaExames(exames);
+    indice.AtualizaExames(exames, {}, vk::IndiceExames::Conferencia::SoPastas);
+    const auto pendente = indice.ConferenciaPendente();
+    if (!pendente) {
+        estado.SkipWithError("nada a conferir");
+        return;
+    }
+    for (auto _ : estado)
+        if (!vk::IndiceExames::ConfereArquivos(*pendente)) estado.SkipWithError("a conferência achou mudança");
+}
+BENCHMARK(ConfereArquivosSemMudanca)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BuscaParteDoNome(benchmark::State &estado)
 {

@@ -1,5 +1,6 @@
 #include "IndiceExames.h"
 
+#include "Arquivos.h"
 #include "Exame.h"
 #include "RegrasNavegador.h"
 #include "Windows1252.h"
@@ -29,12 +30,16 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <mutex>
+#include <condition_variable>
 #include <unordered_map>
 #include <unordered_set>
+#include <memory>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,7 +52,9 @@ namespace {
 QAtomicInt proximaConexao;
 
 // The cache's layout; a file of any other version is emptied, never read.
-constexpr int kVersaoCache = 4;
+constexpr int kVersaoCache = 5;
+// The largest image of the tables worth keeping.
+constexpr std::int64_t kMaiorImagem = 512LL * 1024 * 1024;
 
 // Names are kept whole (the tables used to cut them to 50 characters, which
 // left paths that do not exist). SQLite keeps index names per database,
@@ -85,10 +92,9 @@ const char *const kTabelasCache[] = {
     "CREATE VIRTUAL TABLE cache.Texto USING fts5(Diagnostico, Observacoes,"
     " tokenize = 'unicode61 remove_diacritics 2')",
     // The two tables as a fill left them (an image of the index's
-    // database), good only while Meta's 'imagem' names it: any change to
-    // the rows above removes that name (the bytes stay until replaced, as
-    // freeing them costs more than keeping them).
-    "CREATE TABLE cache.Imagem (Id INTEGER PRIMARY KEY CHECK (Id = 1), Soma INTEGER NOT NULL, Dados BLOB NOT NULL)",
+    // database) are kept in a file beside the cache, good only while
+    // Meta's 'imagem' names their sum: any change to the rows above
+    // removes that name.
 };
 
 // An SQLite failure; `codigo` tells a damaged file from other faults.
@@ -401,18 +407,27 @@ void emParalelo(size_t n, F &&f)
 
 // A sum of the image's bytes that tells a damaged one (not a guard against
 // anyone: the file is the user's own).
+// Four independent lanes, which the processor (and the vectoriser) runs
+// side by side: one lane waits on each multiply in turn.
 std::int64_t somaImagem(const unsigned char *p, size_t n)
 {
-    std::uint64_t h = 0xcbf29ce484222325ULL ^ n;
+    constexpr std::uint64_t kPrimo = 0x100000001b3ULL;
+    std::uint64_t h[4] = {0xcbf29ce484222325ULL ^ n, 0x84222325cbf29ce4ULL, 0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL};
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0x100000001b3ULL;
-        h ^= h >> 29;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i + 8 * static_cast<size_t>(k), 8);
+            h[k] = (h[k] ^ w) * kPrimo;
+            h[k] ^= h[k] >> 29;
+        }
+    std::uint64_t r = h[0];
+    for (int k = 1; k < 4; ++k) {
+        r = (r ^ h[k]) * kPrimo;
+        r ^= r >> 29;
     }
-    for (; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
-    return static_cast<std::int64_t>(h);
+    for (; i < n; ++i) r = (r ^ p[i]) * kPrimo;
+    return static_cast<std::int64_t>(r);
 }
 
 // The bytes of an image of the index's database, owned as SQLite wants
@@ -433,36 +448,63 @@ struct Imagem {
     ~Imagem() { sqlite3_free(dados); }
 };
 
-// The image kept in the cache, when there is one and it is sound.
-std::optional<Imagem> leImagem(sqlite3 *db)
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulaEscrita = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulaEscrita = 23;  // older headers; refused by older kernels, which is harmless
+#endif
+
+// The file beside the cache that holds the image of the tables: one read
+// brings them back, where a blob inside the cache would be walked page by
+// page.
+std::string arquivoImagem(const std::string &cache) { return cache + "-tabelas"; }
+
+// The image kept beside the cache, when the cache names it and its bytes
+// are the ones named.
+std::optional<Imagem> leImagem(sqlite3 *db, const std::string &cache)
 {
-    Comando c(db, "SELECT i.Soma, i.Dados FROM cache.Imagem i JOIN cache.Meta m ON m.Chave = 'imagem'"
-                  " AND CAST(m.Valor AS INTEGER) = i.Soma WHERE i.Id = 1");
+    Comando c(db, "SELECT CAST(Valor AS INTEGER) FROM cache.Meta WHERE Chave = 'imagem'");
     if (!c.passo()) return std::nullopt;
-    const void *p = sqlite3_column_blob(c.s(), 1);
-    const int n = sqlite3_column_bytes(c.s(), 1);
-    std::optional<Imagem> imagem;
-    if (p && n > 0 && somaImagem(static_cast<const unsigned char *>(p), static_cast<size_t>(n)) == c.inteiro(0)) {
-        imagem.emplace();
-        imagem->dados = static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(n)));
-        if (!imagem->dados) return std::nullopt;
-        std::memcpy(imagem->dados, p, static_cast<size_t>(n));
-        imagem->tamanho = n;
-    }
+    const std::int64_t soma = c.inteiro(0);
     c.executa();
+    const Descritor fd(::open(arquivoImagem(cache).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
+        info.st_size > kMaiorImagem)
+        return std::nullopt;
+    Imagem imagem;
+    imagem.tamanho = info.st_size;
+    imagem.dados = static_cast<unsigned char *>(sqlite3_malloc64(static_cast<sqlite3_uint64>(imagem.tamanho)));
+    if (!imagem.dados) return std::nullopt;
+    // The pages are made in one call rather than one fault each as the
+    // reading reaches them (a fault costs far more than the page's bytes).
+    const std::uintptr_t inicio = (reinterpret_cast<std::uintptr_t>(imagem.dados) + 4095) & ~std::uintptr_t{4095};
+    const std::uintptr_t fim = (reinterpret_cast<std::uintptr_t>(imagem.dados) + static_cast<std::uintptr_t>(imagem.tamanho)) &
+                               ~std::uintptr_t{4095};
+    if (fim > inicio) ::madvise(reinterpret_cast<void *>(inicio), fim - inicio, kPopulaEscrita);
+    size_t lidos = 0;
+    const size_t total = static_cast<size_t>(imagem.tamanho);
+    while (lidos < total) {
+        const ssize_t n = ::read(fd.fd, imagem.dados + lidos, total - lidos);
+        if (n <= 0) return std::nullopt;
+        lidos += static_cast<size_t>(n);
+    }
+    if (somaImagem(imagem.dados, total) != soma) return std::nullopt;
     return imagem;
 }
 
-void gravaImagem(sqlite3 *db)
+// Keeps the image of the tables beside the cache and names it in the cache
+// (within the caller's transaction, so that no other writer comes between).
+void gravaImagem(sqlite3 *db, const std::string &cache)
 {
     sqlite3_int64 tamanho = 0;
     Imagem imagem;
     imagem.dados = sqlite3_serialize(db, "main", &tamanho, 0);
     imagem.tamanho = tamanho;
-    if (!imagem.dados || tamanho <= 0 || tamanho > 512 * 1024 * 1024) return;  // kept only when it is worth it
+    if (!imagem.dados || tamanho <= 0 || tamanho > kMaiorImagem) return;  // kept only when it is worth it
     const std::int64_t soma = somaImagem(imagem.dados, static_cast<size_t>(tamanho));
-    Comando c(db, "INSERT OR REPLACE INTO cache.Imagem (Id, Soma, Dados) VALUES (1, ?, ?)");
-    c.liga(1, soma).ligaBlob(2, imagem.dados, static_cast<size_t>(tamanho)).executa();
+    const std::string_view bytes(reinterpret_cast<const char *>(imagem.dados), static_cast<size_t>(tamanho));
+    if (SubstituiArquivo(arquivoImagem(cache), bytes)) return;
     Comando(db, "INSERT OR REPLACE INTO cache.Meta (Chave, Valor) VALUES ('imagem', ?)").liga(1, soma).executa();
 }
 
@@ -501,7 +543,7 @@ sqlite3 *bruto(const QSqlDatabase &banco)
 void removeArquivosCache(const std::string &arquivo)
 {
     std::error_code e;
-    for (const char *sufixo : {"", "-journal", "-wal", "-shm"}) fs::remove(arquivo + sufixo, e);
+    for (const char *sufixo : {"", "-journal", "-wal", "-shm", "-tabelas"}) fs::remove(arquivo + sufixo, e);
 }
 }  // namespace
 
@@ -627,13 +669,13 @@ void IndiceExames::VarreExames(const fs::path &pastaExames)
         esvaziaCache();
         t.confirma();
     }
-    atualiza(pastaExames, {});
+    atualiza(pastaExames, {}, Conferencia::Completa);
 }
 
-void IndiceExames::AtualizaExames(const fs::path &pastaExames, const Progresso &progresso)
+void IndiceExames::AtualizaExames(const fs::path &pastaExames, const Progresso &progresso, Conferencia conferencia)
 {
     try {
-        atualiza(pastaExames, progresso);
+        atualiza(pastaExames, progresso, conferencia);
         return;
     } catch (const ErroBanco &erro) {
         if (arquivoCache_.empty()) throw;
@@ -648,7 +690,73 @@ void IndiceExames::AtualizaExames(const fs::path &pastaExames, const Progresso &
             UsaCacheEmArquivo(arquivo, pastaExames);
         }
     }
-    atualiza(pastaExames, progresso);
+    atualiza(pastaExames, progresso, conferencia);
+}
+
+bool IndiceExames::ConfereArquivos(const ConferenciaAdiada &c, const std::atomic<bool> *cancela)
+{
+    const auto cancelada = [&] { return cancela && cancela->load(std::memory_order_relaxed); };
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(c.arquivoCache.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> fecha(db, sqlite3_close);
+    sqlite3_busy_timeout(db, 10000);
+    struct ArquivoConferido {
+        std::string caminho;
+        Chave chave;
+    };
+    std::vector<ArquivoConferido> conferidos;
+    try {
+        // One snapshot: the generation and the rows it names.
+        executaSql(db, "BEGIN");
+        Comando versao(db, "PRAGMA user_version");
+        const std::int64_t v = versao.passo() ? versao.inteiro(0) : -1;
+        versao.executa();
+        if (v != kVersaoCache) return false;
+        Comando geracao(db, "SELECT CAST(Valor AS INTEGER) FROM Meta WHERE Chave = 'geracao'");
+        const std::int64_t g = geracao.passo() ? geracao.inteiro(0) : 0;
+        geracao.executa();
+        if (g != c.geracao) return false;  // another refresh changed the cache since
+        Comando linhas(db, "SELECT p.Id, p.Bytes, p.NumArquivos, a.Bytes, a.Ino, a.Tamanho, a.Mtime, a.Ctime FROM Pasta p"
+                           " LEFT JOIN Arquivo a ON a.Pasta = p.Id WHERE p.Confiavel = 1 AND p.Diretorio = 1 ORDER BY p.Id");
+        std::int64_t pasta = -1, esperados = 0, contados = 0;
+        while (linhas.passo()) {
+            if (cancelada()) return true;
+            if (linhas.inteiro(0) != pasta) {
+                if (contados != esperados) return false;
+                pasta = linhas.inteiro(0);
+                esperados = linhas.inteiro(2);
+                contados = 0;
+            }
+            if (sqlite3_column_type(linhas.s(), 3) == SQLITE_NULL) continue;
+            ++contados;
+            conferidos.push_back({linhas.bytes(1) + '/' + linhas.bytes(3),
+                                  {linhas.inteiro(4), linhas.inteiro(5), linhas.inteiro(6), linhas.inteiro(7)}});
+        }
+        if (contados != esperados) return false;
+        executaSql(db, "COMMIT");
+    } catch (const ErroBanco &) {
+        return false;
+    }
+    const Descritor raiz(::open(c.pastaExames.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (raiz.fd < 0) return false;
+    std::atomic<bool> diferente{false};
+    emParalelo(conferidos.size(), [&](size_t i) {
+        if (diferente.load(std::memory_order_relaxed) || cancelada()) return;
+        struct stat info {};
+        if (::fstatat(raiz.fd, conferidos[i].caminho.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode) ||
+            !(chaveDe(info) == conferidos[i].chave))
+            diferente = true;
+    });
+    return !diferente;
+}
+
+std::optional<IndiceExames::ConferenciaAdiada> IndiceExames::ConferenciaPendente() const
+{
+    if (!conferenciaPendente_) return std::nullopt;
+    return ConferenciaAdiada{arquivoCache_, pastaConferida_, geracao_};
 }
 
 namespace {
@@ -659,10 +767,14 @@ bool pastaNova(const Mapa &pastas, const std::string &nome)
 }
 }  // namespace
 
-void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progresso)
+void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progresso, Conferencia conferencia)
 {
     const std::vector<EntradaOmitida> omitidosAntes = std::move(omitidos_);
     omitidos_.clear();
+    conferenciaPendente_ = false;
+    pastaConferida_ = pastaExames.string();
+    // Without a cache file there is nothing to check the files against later.
+    if (arquivoCache_.empty()) conferencia = Conferencia::Completa;
     pastasLidas_ = 0;
     cabecalhosLidos_ = 0;
     mudou_ = false;
@@ -691,16 +803,17 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         bool statOk = false;
     };
     std::vector<Entrada> entradas;
-    if (const auto nomes = nomesDe(raiz.fd)) {
-        entradas.reserve(nomes->size());
-        for (const auto &[nome, tipo] : *nomes) {
-            // "*.": names without a dot; hidden names start with one.
-            if (nome.empty() || nome.find('.') != std::string::npos) continue;
-            entradas.push_back({nome, {}, false});
-        }
+    if (auto nomes = nomesDe(raiz.fd)) {
+        // "*.": names without a dot; hidden names start with one.
+        std::vector<std::string> aceitos;
+        aceitos.reserve(nomes->size());
+        for (auto &[nome, tipo] : *nomes)
+            if (!nome.empty() && nome.find('.') == std::string::npos) aceitos.push_back(std::move(nome));
+        // Names in byte order, so that codes do not depend on the file system.
+        std::sort(aceitos.begin(), aceitos.end());
+        entradas.resize(aceitos.size());
+        for (size_t i = 0; i < aceitos.size(); ++i) entradas[i].nome = std::move(aceitos[i]);
     }
-    // Names in byte order, so that codes do not depend on the file system.
-    std::sort(entradas.begin(), entradas.end(), [](const Entrada &a, const Entrada &b) { return a.nome < b.nome; });
 
     struct PastaCache {
         std::int64_t id;
@@ -710,6 +823,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         bool vista = false;
     };
     std::unordered_map<std::string, PastaCache> pastas;
+    pastas.reserve(entradas.size());
     {
         Comando c(db, "SELECT Id, Bytes, Diretorio, Ino, Tamanho, Mtime, Ctime, Confiavel, NumArquivos FROM cache.Pasta");
         while (c.passo())
@@ -722,10 +836,14 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         Chave chave;
     };
     std::unordered_map<std::int64_t, std::vector<ArquivoCache>> arquivos;
-    {
+    const auto guardaArquivo = [&](Comando &c) {
+        arquivos[c.inteiro(1)].push_back({c.inteiro(0), c.bytes(2), {c.inteiro(3), c.inteiro(4), c.inteiro(5), c.inteiro(6)}});
+    };
+    // The exam files are all needed when each one is to be stat'ed;
+    // otherwise only those of the folders read again (fetched below).
+    if (conferencia == Conferencia::Completa) {
         Comando c(db, "SELECT Id, Pasta, Bytes, Ino, Tamanho, Mtime, Ctime FROM cache.Arquivo");
-        while (c.passo())
-            arquivos[c.inteiro(1)].push_back({c.inteiro(0), c.bytes(2), {c.inteiro(3), c.inteiro(4), c.inteiro(5), c.inteiro(6)}});
+        while (c.passo()) guardaArquivo(c);
     }
 
     Comando gravaPasta(db,
@@ -787,7 +905,8 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         const auto it = pastas.find(e.nome);
         const bool diretorio = e.statOk && S_ISDIR(e.info.st_mode);
         iguais[i] = it != pastas.end() && it->second.confiavel && e.statOk && it->second.diretorio == diretorio &&
-                    it->second.chave == chaveDe(e.info) && (!diretorio || intactos(e.nome, it->second));
+                    it->second.chave == chaveDe(e.info) &&
+                    (!diretorio || conferencia == Conferencia::SoPastas || intactos(e.nome, it->second));
     });
     // Folders to read again, counted first so that progress has a total.
     std::vector<char> relidas(entradas.size(), 0);
@@ -798,6 +917,18 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             relidas[i] = 1;
             ++total;
         }
+    }
+    if (conferencia == Conferencia::SoPastas) {
+        Comando c(db, "SELECT Id, Pasta, Bytes, Ino, Tamanho, Mtime, Ctime FROM cache.Arquivo WHERE Pasta = ?");
+        for (size_t i = 0; i < entradas.size(); ++i)
+            if (relidas[i])
+                if (const auto it = pastas.find(entradas[i].nome); it != pastas.end()) {
+                    c.liga(1, it->second.id);
+                    while (c.passo()) guardaArquivo(c);
+                }
+        // Settled folders taken as the cache has them: their files are
+        // stat'ed later, by ConfereArquivos.
+        conferenciaPendente_ = !arquivoCache_.empty() && std::find(iguais.begin(), iguais.end(), 1) != iguais.end();
     }
 
     // What a folder read again holds: its exam files, each with the header
@@ -810,7 +941,6 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         std::optional<Cabecalho> cab;
     };
     struct LeituraPasta {
-        bool pronta = false;
         bool legivel = false;
         std::vector<Achado> achados;
     };
@@ -850,24 +980,72 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         }
         std::sort(l.achados.begin(), l.achados.end(), [](const Achado &a, const Achado &b) { return a.nome < b.nome; });
     };
-    const auto preparaLote = [&](size_t inicio) {
-        constexpr size_t kLote = 256;
-        std::vector<size_t> lote;
-        for (size_t j = inicio; j < entradas.size() && lote.size() < kLote; ++j)
-            if (relidas[j] && entradas[j].statOk && S_ISDIR(entradas[j].info.st_mode)) lote.push_back(j);
-        emParalelo(lote.size(), [&](size_t k) { le(lote[k]); });
-        for (const size_t j : lote) leituras[j].pronta = true;
+    // The folders are read in batches on their own thread, a few batches
+    // ahead of the writing, so that the reading and the writing overlap.
+    // Entries before `prontas` are read; the reading waits while it is
+    // kAdiante entries ahead of the one being written (`escritas`).
+    constexpr size_t kLote = 256;
+    constexpr size_t kAdiante = 4 * kLote;
+    struct Leitor {
+        std::mutex m;
+        std::condition_variable cv;
+        size_t prontas = 0, escritas = 0;
+        bool para = false;
+        std::thread fio;
+        ~Leitor()
+        {
+            {
+                const std::lock_guard<std::mutex> trava(m);
+                para = true;
+            }
+            cv.notify_all();
+            if (fio.joinable()) fio.join();
+        }
+    } leitor;
+    const auto leLotes = [&] {
+        for (size_t inicio = 0; inicio < entradas.size();) {
+            {
+                std::unique_lock<std::mutex> trava(leitor.m);
+                leitor.cv.wait(trava, [&] { return leitor.para || inicio < leitor.escritas + kAdiante; });
+                if (leitor.para) return;
+            }
+            std::vector<size_t> lote;
+            size_t j = inicio;
+            for (; j < entradas.size() && lote.size() < kLote; ++j)
+                if (relidas[j] && entradas[j].statOk && S_ISDIR(entradas[j].info.st_mode)) lote.push_back(j);
+            emParalelo(lote.size(), [&](size_t k) { le(lote[k]); });
+            {
+                const std::lock_guard<std::mutex> trava(leitor.m);
+                leitor.prontas = j;
+            }
+            leitor.cv.notify_all();
+            inicio = j;
+        }
+    };
+    if (total > 0) {
+        try {
+            leitor.fio = std::thread(leLotes);
+        } catch (const std::system_error &) {
+            leLotes();  // no thread: everything is read first
+        }
+    }
+    const auto esperaLeitura = [&](size_t i) {
+        std::unique_lock<std::mutex> trava(leitor.m);
+        leitor.escritas = i;
+        leitor.cv.notify_all();
+        leitor.cv.wait(trava, [&] { return leitor.prontas > i; });
     };
 
     int feitas = 0;
     for (size_t i = 0; i < entradas.size(); ++i) {
         const Entrada &e = entradas[i];
+        // An entry the cache has as it is had a valid name when it was read.
+        if (!relidas[i]) continue;
         const auto texto = nomeTexto(e.nome);
         if (!texto) {
             omitidos_.push_back({QString::fromLocal8Bit(e.nome), QStringLiteral("o nome da pasta não é um texto válido")});
             continue;
         }
-        if (!relidas[i]) continue;
         ++pastasLidas_;
         if (progresso) progresso(++feitas, total);
 
@@ -886,7 +1064,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             confiaPasta.liga(1, confiavel ? 1 : 0).liga(2, 0).liga(3, id).executa();
             continue;
         }
-        if (!leituras[i].pronta) preparaLote(i);
+        esperaLeitura(i);
         const LeituraPasta leitura = std::move(leituras[i]);
         leituras[i] = LeituraPasta{};
         if (!leitura.legivel) {
@@ -1001,14 +1179,21 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
     if (!arquivoCache_.empty()) {
         if (sqlite3_total_changes64(db) != mudancasAntes) {
             executaSql(db, "DELETE FROM cache.Meta WHERE Chave = 'imagem'");
+            executaSql(db, "INSERT INTO cache.Meta (Chave, Valor) VALUES ('geracao', 1) ON CONFLICT (Chave)"
+                           " DO UPDATE SET Valor = CAST(Valor AS INTEGER) + 1");
         } else {
-            imagem = leImagem(db);
+            imagem = leImagem(db, arquivoCache_);
             gravaNova = !imagem;
         }
     }
     if (!imagem) {
         derivaTabelas();
-        if (gravaNova) gravaImagem(db);
+        if (gravaNova) gravaImagem(db, arquivoCache_);
+    }
+    if (!arquivoCache_.empty()) {
+        Comando c(db, "SELECT CAST(Valor AS INTEGER) FROM cache.Meta WHERE Chave = 'geracao'");
+        geracao_ = c.passo() ? c.inteiro(0) : 0;
+        c.executa();
     }
     transacao.confirma();
     if (!imagem) return;

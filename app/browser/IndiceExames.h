@@ -14,10 +14,12 @@
 #include <QString>
 #include <QTime>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QSqlDatabase;
@@ -90,7 +92,27 @@ public:
     // the cache was written; the result equals VarreExames'. `progresso`
     // hears (done, total) while patient folders are read.
     using Progresso = std::function<void(int feito, int total)>;
-    void AtualizaExames(const std::filesystem::path &pastaExames, const Progresso &progresso = {});
+    // How far a refresh looks at the folders the cache trusts (settled ones
+    // whose own stat is unchanged): Completa stats each of their exam files
+    // as well; SoPastas takes them as the cache has them and leaves their
+    // files to ConfereArquivos, which the caller runs afterwards (on any
+    // thread) and answers with a Completa refresh when it finds a change.
+    enum class Conferencia { Completa, SoPastas };
+    void AtualizaExames(const std::filesystem::path &pastaExames, const Progresso &progresso = {},
+                        Conferencia conferencia = Conferencia::Completa);
+    // What ConfereArquivos needs, after a SoPastas refresh that took folders
+    // unread from a cache file (nothing otherwise).
+    struct ConferenciaAdiada {
+        std::string arquivoCache;
+        std::string pastaExames;
+        std::int64_t geracao = 0;  // the cache's state the tables were made from
+    };
+    std::optional<ConferenciaAdiada> ConferenciaPendente() const;
+    // True when every exam file of the folders the cache trusts is still as
+    // the cache has it, and the cache is still in the state the refresh
+    // left; false on any doubt. Opens its own connection; stops early (true)
+    // once `cancela` is set.
+    static bool ConfereArquivos(const ConferenciaAdiada &conferencia, const std::atomic<bool> *cancela = nullptr);
     // How many patient folders and exam headers the last fill read again.
     int PastasLidas() const { return pastasLidas_; }
     int CabecalhosLidos() const { return cabecalhosLidos_; }
@@ -144,7 +166,7 @@ private:
     void anexaCache(const std::string &arquivo);
     bool validaCache(const std::string &pastaExames);
     void esvaziaCache();
-    void atualiza(const std::filesystem::path &pastaExames, const Progresso &progresso);
+    void atualiza(const std::filesystem::path &pastaExames, const Progresso &progresso, Conferencia conferencia);
     void derivaTabelas();
     QString conexao_;
     std::string arquivoCache_;  // empty: the cache is in memory
@@ -152,6 +174,9 @@ private:
     int pastasLidas_ = 0;
     int cabecalhosLidos_ = 0;
     bool mudou_ = true;
+    bool conferenciaPendente_ = false;
+    std::string pastaConferida_;
+    std::int64_t geracao_ = 0;
 };
 
 // Patients of the tree built by MontaArvore: the patients of the most recent

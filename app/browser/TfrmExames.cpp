@@ -37,6 +37,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <system_error>
+#include <thread>
+
 namespace vk {
 
 namespace {
@@ -149,7 +153,19 @@ TfrmExames::TfrmExames(Programa &programa, QWidget *pai)
     aguarde_ = new TfrmAguarde(this);
 }
 
-TfrmExames::~TfrmExames() = default;
+// Stopped (and waited for) before the window goes: it may be half-way
+// through its stats.
+struct TfrmExames::ConferenciaEmCurso {
+    std::atomic<bool> cancela{false};
+    std::thread fio;
+    ~ConferenciaEmCurso()
+    {
+        cancela = true;
+        if (fio.joinable()) fio.join();
+    }
+};
+
+TfrmExames::~TfrmExames() { conferencia_.reset(); }
 
 void TfrmExames::criaControles()
 {
@@ -700,15 +716,59 @@ void TfrmExames::atualizaIndice()
     relogio.start();
     qint64 ultimo = -1000;
     bool mostrando = false;
-    indice_->AtualizaExames(pasta, [&](int feito, int total) {
-        const qint64 agora = relogio.elapsed();
-        if (agora < 500 || agora - ultimo < 50) return;
-        ultimo = agora;
-        if (!mostrando) aguarde_->mostra();
-        mostrando = true;
-        aguarde_->progresso(feito, total);
-    });
+    // A check still running answers for the tables being replaced.
+    conferencia_.reset();
+    // Settled folders whose own stat is unchanged are shown as the cache
+    // has them, and their exam files are checked right after (one stat each,
+    // which a large exams folder would otherwise make the operator wait for).
+    indice_->AtualizaExames(
+        pasta,
+        [&](int feito, int total) {
+            const qint64 agora = relogio.elapsed();
+            if (agora < 500 || agora - ultimo < 50) return;
+            ultimo = agora;
+            if (!mostrando) aguarde_->mostra();
+            mostrando = true;
+            aguarde_->progresso(feito, total);
+        },
+        confereTudo_ ? IndiceExames::Conferencia::Completa : IndiceExames::Conferencia::SoPastas);
     if (mostrando) aguarde_->hide();
+    confereTudo_ = false;
+    confereDepois();
+}
+
+// A file rewritten in place leaves its folder as it was: when the check finds
+// one, the browser refreshes as when the operator comes back to it, this
+// time stat'ing every exam file.
+void TfrmExames::confereDepois()
+{
+    const auto pendente = indice_->ConferenciaPendente();
+    if (!pendente) return;
+    const int numero = ++numeroConferencia_;
+    auto conferencia = std::make_unique<ConferenciaEmCurso>();
+    ConferenciaEmCurso *c = conferencia.get();
+    try {
+        c->fio = std::thread([this, c, numero, p = *pendente] {
+            if (IndiceExames::ConfereArquivos(p, &c->cancela) || c->cancela) return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, numero] {
+                    if (numero != numeroConferencia_) return;
+                    confereTudo_ = true;
+                    // Not under a window the browser opened (a map, the
+                    // wizard): the refresh waits for the operator's return.
+                    const QWidget *modal = QApplication::activeModalWidget();
+                    if (modal && modal != this) return;
+                    relogioFoco_.invalidate();
+                    atualizaAoVoltar();
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error &) {
+        confereTudo_ = true;  // no thread: the next refresh checks everything
+        return;
+    }
+    conferencia_ = std::move(conferencia);
 }
 
 void TfrmExames::habilitaBotoesArvore(bool habilita)

@@ -87,6 +87,7 @@ private:
     bool FormShow();
     void RefazIndice();
     void atualizaIndice();
+    void confereDepois();
     void atualizaAoVoltar();
     void BuscaExamesClick();
     void selecionaPacienteEExame(const QString &paciente, const QString &exame);
@@ -186,6 +187,12 @@ private:
     QElapsedTimer relogioFoco_;  // since the index was last brought up to date
     QAbstractButton *bbtDirPadrao_ = nullptr;
     TfrmAguarde *aguarde_ = nullptr;
+    // The check of the trusted folders' exam files, on its own thread after
+    // a refresh that took them as the cache has them (TfrmExames.cpp).
+    struct ConferenciaEmCurso;
+    std::unique_ptr<ConferenciaEmCurso> conferencia_;
+    int numeroConferencia_ = 0;
+    bool confereTudo_ = false;  // the next refresh stats every exam file
 };
 
 }  // namespace vk

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +72,16 @@ void envelhece(const fs::path &p)
     fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(48) + std::chrono::seconds(++passo * 7));
 }
 
+// Every kind of change in the exams folder, and how many patient folders a
+// refresh must read again after it (in this order, from the fixture's
+// folder).
+struct Mudanca {
+    const char *nome;
+    std::function<void()> faz;
+    int pastasLidas;
+    bool soNoArquivo = false;  // the folder's own stat does not show it
+};
+
 class CacheIndiceTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,6 +113,82 @@ protected:
         envelhece(exames / paciente);
     }
 
+    std::vector<Mudanca> mudancas()
+    {
+        return {
+            {"nada", [] {}, 0},
+            {"exame adicionado", [&] { grava("bruna D'Ávila", "OD_2", "06/06/2016", "16:00:00"); }, 1},
+            {"exame apagado",
+             [&] {
+                 fs::remove(exames / "bruna D'Ávila" / "OS_1.tpx");
+                 envelhece(exames / "bruna D'Ávila");
+             },
+             1},
+            {"exame renomeado",
+             [&] {
+                 fs::rename(alvaro / "antigo.tpx", alvaro / "OS_novo.tpx");
+                 envelhece(alvaro);
+             },
+             1},
+            {"pasta de paciente adicionada", [&] { grava("Érica Nova", "OD_1", "07/07/2017", "17:00:00"); }, 1},
+            {"pasta de paciente renomeada",
+             [&] {
+                 fs::rename(exames / "Érica Nova", exames / "Erica Nova");
+                 envelhece(exames);
+             },
+             1},
+            {"pasta de paciente apagada",
+             [&] {
+                 fs::remove_all(exames / "Erica Nova");
+                 envelhece(exames);
+             },
+             0},
+            {"arquivo reescrito no lugar com a mesma hora",
+             [&] {
+                 // Another date in the header, same size, the old time put back:
+                 // only the change time tells.
+                 const fs::path arquivo = alvaro / "OD_200808_101010.tpx";
+                 const auto hora = fs::last_write_time(arquivo);
+                 LinhasExame linhas;
+                 ASSERT_FALSE(LeCabecalhoExame(arquivo, linhas));
+                 linhas[kData] = "21/08/2008";
+                 std::vector<std::string> brutas;
+                 for (const auto &l : linhas) brutas.push_back(*ParaWindows1252(l));
+                 EmbaralhaLinhas(brutas);
+                 std::ofstream saida(arquivo, std::ios::binary | std::ios::in | std::ios::out);
+                 for (const auto &b : brutas) saida << b << "\r\n";
+                 saida.close();
+                 fs::last_write_time(arquivo, hora);
+             },
+             1, true},
+            {"arquivo sem cabeçalho tocado", [&] { envelhece(exames / "Carla" / "OD_sem.tpx"); }, 1, true},
+            {"relógio voltou: exame novo e a pasta com a hora de antes",
+             [&] {
+                 const auto horaPasta = fs::last_write_time(exames / "Carla");
+                 semCabecalho("Carla", "OS_depois");
+                 fs::last_write_time(exames / "Carla", horaPasta);
+             },
+             1},
+            {"entrada comum vira pasta",
+             [&] {
+                 fs::remove(exames / "Entrada");
+                 grava("Entrada", "OD_e", "01/02/2020", "10:00:00");
+                 envelhece(exames);
+             },
+             1},
+            {"exame recente, ainda não confiável", [&] { ASSERT_FALSE(GravaExame(alvaro / "OD_agora.tpx", exameCom("Á", "01/01/2026", "10:00:00"))); }, 1},
+            {"o mesmo exame recente é lido de novo", [] {}, 1},
+            // Álvaro, with its recent exam, is read again as well.
+            {"extensão em maiúsculas e nome repetido na caixa",
+             [&] {
+                 grava("Carla", "OD_MAIUSC", "08/08/2018", "18:00:00", ".TPX");
+                 grava("Carla", "OS_misto", "09/09/2019", "19:00:00", ".Tpx");
+                 grava("Carla", "OS_misto", "10/09/2019", "19:00:00", ".tpx");
+             },
+             2},
+        };
+    }
+
     std::string completo()
     {
         IndiceExames novo;
@@ -124,6 +211,7 @@ protected:
     teste::PastaTemporaria temporaria;
     fs::path exames = temporaria.pasta / "exames";
     fs::path cache = temporaria.pasta / "dados" / "indice.sqlite";
+    fs::path alvaro = exames / "Álvaro Souza";
 };
 
 TEST_F(CacheIndiceTest, AbrirSemMudancaNaoLeNadaDeNovo)
@@ -164,93 +252,67 @@ TEST_F(CacheIndiceTest, DataEHoraDoCabecalho)
 
 TEST_F(CacheIndiceTest, CadaMudancaDaOMesmoQueReconstruirTudo)
 {
-    struct Mudanca {
-        const char *nome;
-        std::function<void()> faz;
-        int pastasLidas;  // what the refresh must read again
-    };
-    const fs::path alvaro = exames / "Álvaro Souza";
-    fs::file_time_type horaPasta;
-    const Mudanca mudancas[] = {
-        {"nada", [] {}, 0},
-        {"exame adicionado", [&] { grava("bruna D'Ávila", "OD_2", "06/06/2016", "16:00:00"); }, 1},
-        {"exame apagado",
-         [&] {
-             fs::remove(exames / "bruna D'Ávila" / "OS_1.tpx");
-             envelhece(exames / "bruna D'Ávila");
-         },
-         1},
-        {"exame renomeado",
-         [&] {
-             fs::rename(alvaro / "antigo.tpx", alvaro / "OS_novo.tpx");
-             envelhece(alvaro);
-         },
-         1},
-        {"pasta de paciente adicionada", [&] { grava("Érica Nova", "OD_1", "07/07/2017", "17:00:00"); }, 1},
-        {"pasta de paciente renomeada",
-         [&] {
-             fs::rename(exames / "Érica Nova", exames / "Erica Nova");
-             envelhece(exames);
-         },
-         1},
-        {"pasta de paciente apagada",
-         [&] {
-             fs::remove_all(exames / "Erica Nova");
-             envelhece(exames);
-         },
-         0},
-        {"arquivo reescrito no lugar com a mesma hora",
-         [&] {
-             // Another date in the header, same size, the old time put back:
-             // only the change time tells.
-             const fs::path arquivo = alvaro / "OD_200808_101010.tpx";
-             const auto hora = fs::last_write_time(arquivo);
-             LinhasExame linhas;
-             ASSERT_FALSE(LeCabecalhoExame(arquivo, linhas));
-             linhas[kData] = "21/08/2008";
-             std::vector<std::string> brutas;
-             for (const auto &l : linhas) brutas.push_back(*ParaWindows1252(l));
-             EmbaralhaLinhas(brutas);
-             std::ofstream saida(arquivo, std::ios::binary | std::ios::in | std::ios::out);
-             for (const auto &b : brutas) saida << b << "\r\n";
-             saida.close();
-             fs::last_write_time(arquivo, hora);
-         },
-         1},
-        {"arquivo sem cabeçalho tocado", [&] { envelhece(exames / "Carla" / "OD_sem.tpx"); }, 1},
-        {"relógio voltou: exame novo e a pasta com a hora de antes",
-         [&] {
-             horaPasta = fs::last_write_time(exames / "Carla");
-             semCabecalho("Carla", "OS_depois");
-             fs::last_write_time(exames / "Carla", horaPasta);
-         },
-         1},
-        {"entrada comum vira pasta",
-         [&] {
-             fs::remove(exames / "Entrada");
-             grava("Entrada", "OD_e", "01/02/2020", "10:00:00");
-             envelhece(exames);
-         },
-         1},
-        {"exame recente, ainda não confiável", [&] { ASSERT_FALSE(GravaExame(alvaro / "OD_agora.tpx", exameCom("Á", "01/01/2026", "10:00:00"))); }, 1},
-        {"o mesmo exame recente é lido de novo", [] {}, 1},
-        // Álvaro, with its recent exam, is read again as well.
-        {"extensão em maiúsculas e nome repetido na caixa",
-         [&] {
-             grava("Carla", "OD_MAIUSC", "08/08/2018", "18:00:00", ".TPX");
-             grava("Carla", "OS_misto", "09/09/2019", "19:00:00", ".Tpx");
-             grava("Carla", "OS_misto", "10/09/2019", "19:00:00", ".tpx");
-         },
-         2},
-    };
     abre();
-    for (const Mudanca &m : mudancas) {
+    for (const Mudanca &m : mudancas()) {
         m.faz();
         int pastas = -1;
         const std::string refeito = abre(&pastas);
         EXPECT_EQ(refeito, completo()) << m.nome;
         EXPECT_EQ(pastas, m.pastasLidas) << m.nome;
     }
+}
+
+// The opening that trusts settled folders by their own stat and checks their
+// files afterwards: the check finds exactly the changes the folder's stat
+// does not show, and the full refresh it then asks for equals a rebuild.
+TEST_F(CacheIndiceTest, ConferirDepoisAchaOQueAPastaNaoMostra)
+{
+    const auto abrePelasPastas = [&](int &pastas, bool &conferiu) {
+        IndiceExames indice;
+        EXPECT_TRUE(indice.UsaCacheEmArquivo(cache, exames));
+        indice.CriaTabelasTemp();
+        indice.AtualizaExames(exames, {}, IndiceExames::Conferencia::SoPastas);
+        pastas = indice.PastasLidas();
+        conferiu = true;
+        if (const auto pendente = indice.ConferenciaPendente()) conferiu = IndiceExames::ConfereArquivos(*pendente);
+        if (!conferiu) {
+            indice.AtualizaExames(exames);
+            EXPECT_EQ(indice.PastasLidas(), 1);
+        }
+        return retrato(indice);
+    };
+    abre();
+    for (const Mudanca &m : mudancas()) {
+        m.faz();
+        int pastas = -1;
+        bool conferiu = false;
+        EXPECT_EQ(abrePelasPastas(pastas, conferiu), completo()) << m.nome;
+        EXPECT_EQ(pastas, m.soNoArquivo ? 0 : m.pastasLidas) << m.nome;
+        EXPECT_EQ(conferiu, !m.soNoArquivo) << m.nome;
+    }
+    // A check made against a cache another refresh has changed since
+    // proves nothing.
+    IndiceExames indice;
+    indice.UsaCacheEmArquivo(cache, exames);
+    indice.CriaTabelasTemp();
+    indice.AtualizaExames(exames, {}, IndiceExames::Conferencia::SoPastas);
+    const auto pendente = indice.ConferenciaPendente();
+    ASSERT_TRUE(pendente);
+    EXPECT_TRUE(IndiceExames::ConfereArquivos(*pendente));
+    grava("Gil", "OD_1", "06/06/2016", "16:00:00");
+    abre();
+    EXPECT_FALSE(IndiceExames::ConfereArquivos(*pendente));
+    // Nothing to check without a cache file...
+    semCabecalho("Hugo", "OD_h");
+    envelhece(exames);
+    IndiceExames emMemoria;
+    emMemoria.CriaTabelasTemp();
+    emMemoria.AtualizaExames(exames, {}, IndiceExames::Conferencia::SoPastas);
+    EXPECT_FALSE(emMemoria.ConferenciaPendente());
+    // ... so its refreshes stat every exam file, even of a settled folder.
+    envelhece(exames / "Hugo" / "OD_h.tpx");
+    emMemoria.AtualizaExames(exames, {}, IndiceExames::Conferencia::SoPastas);
+    EXPECT_EQ(retrato(emMemoria), completo());
 }
 
 // Enough folders for the stats and the reading to run on several threads:
@@ -320,29 +382,25 @@ TEST_F(CacheIndiceTest, CacheDanificadoOuAlheioEhRefeito)
         // tables are made again from the rows.
         {"imagem das tabelas estragada",
          [&] {
+             const fs::path imagem = cache.string() + "-tabelas";
+             ASSERT_TRUE(fs::exists(imagem));
+             std::string dados;
              {
-                 QSqlDatabase b = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("dano"));
-                 b.setDatabaseName(QString::fromStdString(cache.string()));
-                 ASSERT_TRUE(b.open());
-                 QSqlQuery q(b);
-                 ASSERT_TRUE(q.exec(QStringLiteral("SELECT Dados FROM Imagem")) && q.next());
-                 QByteArray dados = q.value(0).toByteArray();
-                 q.finish();
-                 for (qsizetype i = dados.size() / 3; i < dados.size(); i += 97) dados[i] = static_cast<char>(dados[i] ^ 0x5a);
-                 q.prepare(QStringLiteral("UPDATE Imagem SET Dados = ?"));
-                 q.addBindValue(dados);
-                 ASSERT_TRUE(q.exec());
-                 b.close();
+                 std::ifstream entrada(imagem, std::ios::binary);
+                 dados.assign(std::istreambuf_iterator<char>(entrada), {});
              }
-             QSqlDatabase::removeDatabase(QStringLiteral("dano"));
+             for (size_t i = dados.size() / 3; i < dados.size(); i += 97) dados[i] = static_cast<char>(dados[i] ^ 0x5a);
+             escreve(imagem, dados);
          }},
+        {"imagem das tabelas cortada", [&] { fs::resize_file(cache.string() + "-tabelas", 4096); }},
+        {"imagem das tabelas sumiu", [&] { fs::remove(cache.string() + "-tabelas"); }},
     };
     for (const Dano &d : danos) {
         abre();
         d.faz();
         int pastas = -1;
         const std::string refeito = abre(&pastas);
-        if (std::string(d.nome) == "imagem das tabelas estragada") {
+        if (std::string(d.nome).starts_with("imagem das tabelas")) {
             EXPECT_EQ(refeito, certo) << d.nome;
             EXPECT_EQ(pastas, 0) << d.nome << ": the folders are as the rows say";
             continue;

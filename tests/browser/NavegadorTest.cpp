@@ -12,6 +12,7 @@
 #include "TfrmEdicao.h"
 #include "TfrmAguarde.h"
 #include "TfrmExames.h"
+#include "Windows1252.h"
 #include "ModulosMapa.h"
 #include "Sequencias.h"
 
@@ -419,6 +420,44 @@ TEST_F(NavegadorTest, VoltarAoNavegadorMostraOQueOutraEstacaoGravou)
     ASSERT_NE(arvore()->currentItem(), nullptr);
     EXPECT_EQ(arvore()->currentItem()->text(0), QStringLiteral("OS_2"));
     EXPECT_EQ(nomesLista(), (QStringList{"OD_1", "OS_2", "OS_3"}));
+}
+
+// An exam rewritten in place by another workstation leaves its patient's
+// folder as it was: the browser opens with what its cache knows and, once
+// the check of the exam files finds the change, shows the new header.
+TEST_F(NavegadorTest, ExameReescritoNoLugarApareceDepoisDaConferencia)
+{
+    const auto antes = fs::file_time_type::clock::now() - std::chrono::hours(3);
+    for (const char *paciente : {"Álvaro Souza", "bruna D'Ávila", "Carla Vazia"}) fs::last_write_time(exames / paciente, antes);
+    fs::last_write_time(exames, antes);
+    ASSERT_TRUE(abre());
+    delete janela.data();
+    const auto dataDe = [&](const char *paciente, const char *exame) {
+        const IndiceExames &indice = janela->indice();
+        const auto p = indice.PacientePorNome(QString::fromUtf8(paciente));
+        if (p)
+            for (const RegistroExame &e : indice.ExamesDoPaciente(p->Codigo))
+                if (e.Nome == QString::fromUtf8(exame)) return e.Data;
+        return QDate();
+    };
+    {
+        const fs::path arquivo = exames / "Álvaro Souza" / "OD_1.tpx";
+        const auto hora = fs::last_write_time(arquivo);
+        LinhasExame linhas;
+        ASSERT_FALSE(LeCabecalhoExame(arquivo, linhas));
+        linhas[kData] = "02/02/2024";
+        std::vector<std::string> brutas;
+        for (const auto &l : linhas) brutas.push_back(*ParaWindows1252(l));
+        EmbaralhaLinhas(brutas);
+        std::ofstream saida(arquivo, std::ios::binary | std::ios::in | std::ios::out);
+        for (const auto &b : brutas) saida << b << "\r\n";
+        saida.close();
+        fs::last_write_time(arquivo, hora);
+    }
+    ASSERT_TRUE(abre());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dataDe("Álvaro Souza", "OD_1") == QDate(2024, 2, 2); }, 10000))
+        << dataDe("Álvaro Souza", "OD_1").toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(dataDe("Álvaro Souza", "OS_2"), QDate(2024, 2, 1));
 }
 
 // The waiting window gets its bar for a long reading of the index, and
