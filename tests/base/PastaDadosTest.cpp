@@ -1,6 +1,7 @@
 // Where the operator's files live: beside a program that has its settings
 // there, otherwise in the user's folder; and the first start that fills
 // that folder from the installation's defaults without replacing anything.
+#include "Ambiente.h"
 #include "PastaDados.h"
 
 #include <QTemporaryDir>
@@ -27,25 +28,7 @@ std::string le(const fs::path &arquivo)
     return {std::istreambuf_iterator<char>(f), {}};
 }
 
-// Sets (or unsets, with nothing) an environment variable for one scope.
-class Variavel {
-public:
-    Variavel(const char *nome, const std::optional<std::string> &valor) : nome_(nome)
-    {
-        if (const char *v = std::getenv(nome)) antes_ = v;
-        if (valor) setenv(nome, valor->c_str(), 1);
-        else unsetenv(nome);
-    }
-    ~Variavel()
-    {
-        if (antes_) setenv(nome_, antes_->c_str(), 1);
-        else unsetenv(nome_);
-    }
-
-private:
-    const char *nome_;
-    std::optional<std::string> antes_;
-};
+using teste::Variavel;
 
 TEST(PastaDados, ProgramaComConfiguracaoAoLadoOuPastaDoUsuario)
 {

@@ -1,6 +1,7 @@
 // The tools dialog's "Busca Avançada" page: criteria from the three fields
 // (refused with the reason when they cannot be searched), the search over
 // the exams folder's index, and a result opened in the browser.
+#include "Ambiente.h"
 #include "DialogosRoteiro.h"
 #include "Exame.h"
 #include "Pastas.h"
@@ -36,7 +37,7 @@ class BuscaAvancadaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", (temporaria.pasta / "dados-usuario").c_str(), 1);
+        dadosUsuario.emplace("XDG_DATA_HOME", (temporaria.pasta / "dados-usuario").string());
         const auto grava = [&](const std::string &paciente, const std::string &nome, const char *olho,
                                const std::string &data, const std::string &diagnostico) {
             fs::create_directories(fs::path(exames) / paciente);
@@ -57,7 +58,7 @@ protected:
     void TearDown() override
     {
         delete janela;
-        unsetenv("XDG_DATA_HOME");
+        dadosUsuario.reset();
     }
     void criterio(const char *campo, const char *filtro, const char *informacao)
     {
@@ -76,6 +77,7 @@ protected:
 
     teste::PastaTemporaria temporaria;
     std::string exames = (temporaria.pasta / "exames").string();
+    std::optional<teste::Variavel> dadosUsuario;
     ArquivoIni ini{temporaria.pasta / "VK7315.INI"};
     DialogosRoteiro dialogos;
     QStringList abertos;

@@ -4,6 +4,7 @@
 // the omissions), reading again only what changed; a damaged, foreign or
 // half-written cache is rebuilt, never trusted.
 #include "Exame.h"
+#include "ExameNoLugar.h"
 #include "IndiceExames.h"
 #include "Pastas.h"
 #include "RegrasNavegador.h"
@@ -144,22 +145,7 @@ protected:
              },
              0},
             {"arquivo reescrito no lugar com a mesma hora",
-             [&] {
-                 // Another date in the header, same size, the old time put back:
-                 // only the change time tells.
-                 const fs::path arquivo = alvaro / "OD_200808_101010.tpx";
-                 const auto hora = fs::last_write_time(arquivo);
-                 LinhasExame linhas;
-                 ASSERT_FALSE(LeCabecalhoExame(arquivo, linhas));
-                 linhas[kData] = "21/08/2008";
-                 std::vector<std::string> brutas;
-                 for (const auto &l : linhas) brutas.push_back(*ParaWindows1252(l));
-                 EmbaralhaLinhas(brutas);
-                 std::ofstream saida(arquivo, std::ios::binary | std::ios::in | std::ios::out);
-                 for (const auto &b : brutas) saida << b << "\r\n";
-                 saida.close();
-                 fs::last_write_time(arquivo, hora);
-             },
+             [&] { teste::ReescreveDataNoLugar(alvaro / "OD_200808_101010.tpx", "21/08/2008"); },
              1, true},
             {"arquivo sem cabeçalho tocado", [&] { envelhece(exames / "Carla" / "OD_sem.tpx"); }, 1, true},
             {"relógio voltou: exame novo e a pasta com a hora de antes",

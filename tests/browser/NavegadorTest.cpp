@@ -1,9 +1,11 @@
 // The browser window driven as the operator drives it, on an installation
 // built in a temporary folder (settings, exams folder with real exam files,
 // calibration files, test map modules that record their calls).
+#include "Ambiente.h"
 #include "Carregadores.h"
 #include "DialogosRoteiro.h"
 #include "Exame.h"
+#include "ExameNoLugar.h"
 #include "Exportacao.h"
 #include "Pastas.h"
 #include "Programa.h"
@@ -70,7 +72,7 @@ protected:
         registro = pasta / "registro.txt";
         setenv("VK_TESTE_REGISTRO", registro.c_str(), 1);
         // The index's cache file goes to the user's data folder: here, the test's own.
-        setenv("XDG_DATA_HOME", (pasta / "dados-usuario").c_str(), 1);
+        dadosUsuario.emplace("XDG_DATA_HOME", (pasta / "dados-usuario").string());
         fs::create_directories(modulos);
         fs::copy_file(kModulosTeste / "mapa_ok.so", modulos / "Axial.so");
         fs::copy_file(kModulosTeste / "mapa_ok.so", modulos / "Teste.so");
@@ -87,7 +89,7 @@ protected:
     {
         delete janela.data();
         unsetenv("VK_TESTE_REGISTRO");
-        unsetenv("XDG_DATA_HOME");
+        dadosUsuario.reset();
     }
 
     void grava(const std::string &paciente, const std::string &nome, const char *olho, int minutos)
@@ -164,6 +166,7 @@ protected:
     fs::path pasta = temporaria.pasta;
     fs::path exames = pasta / "exames";
     fs::path modulos = pasta / "modulos";
+    std::optional<teste::Variavel> dadosUsuario;
     fs::path registro;
     ArmazemRegionalMemoria regional;
     ServicoTelaMemoria tela;
@@ -440,20 +443,7 @@ TEST_F(NavegadorTest, ExameReescritoNoLugarApareceDepoisDaConferencia)
                 if (e.Nome == QString::fromUtf8(exame)) return e.Data;
         return QDate();
     };
-    {
-        const fs::path arquivo = exames / "Álvaro Souza" / "OD_1.tpx";
-        const auto hora = fs::last_write_time(arquivo);
-        LinhasExame linhas;
-        ASSERT_FALSE(LeCabecalhoExame(arquivo, linhas));
-        linhas[kData] = "02/02/2024";
-        std::vector<std::string> brutas;
-        for (const auto &l : linhas) brutas.push_back(*ParaWindows1252(l));
-        EmbaralhaLinhas(brutas);
-        std::ofstream saida(arquivo, std::ios::binary | std::ios::in | std::ios::out);
-        for (const auto &b : brutas) saida << b << "\r\n";
-        saida.close();
-        fs::last_write_time(arquivo, hora);
-    }
+    teste::ReescreveDataNoLugar(exames / "Álvaro Souza" / "OD_1.tpx", "02/02/2024");
     ASSERT_TRUE(abre());
     EXPECT_TRUE(QTest::qWaitFor([&] { return dataDe("Álvaro Souza", "OD_1") == QDate(2024, 2, 2); }, 10000))
         << dataDe("Álvaro Souza", "OD_1").toString(Qt::ISODate).toStdString();
