@@ -21,8 +21,6 @@ struct ArquivoIni::Dados {
     // Why the file on disk could not be read (a missing file is no fault:
     // it reads as empty). A write never replaces a file it could not read.
     std::optional<FalhaArquivo> falha;
-    // Why the last write failed.
-    std::optional<FalhaArquivo> falhaGravacao;
     // `texto` is always UTF-8; this is what the file holds.
     Codificacao codificacao = Codificacao::Utf8;
 };
@@ -197,21 +195,15 @@ double ArquivoIni::leReal(const std::string &secao, const std::string &chave, do
     return LeReal(*texto).value_or(padrao);
 }
 
-bool ArquivoIni::escreve(const std::string &secao, const std::string &chave, const std::string &valor)
+std::optional<FalhaArquivo> ArquivoIni::escreveValor(const std::string &secao, const std::string &chave,
+                                                     const std::string &valor)
 {
-    auto &falhaGravacao = dados_->falhaGravacao;
-    falhaGravacao.reset();
     // A line break inside a value would add lines of its own to the file.
-    if (valor.find_first_of("\r\n") != std::string::npos) {
-        falhaGravacao = FalhaArquivo{FalhaArquivo::Tipo::Gravacao, "o valor de " + chave + " tem uma quebra de linha"};
-        return false;
-    }
+    if (valor.find_first_of("\r\n") != std::string::npos)
+        return FalhaArquivo{FalhaArquivo::Tipo::Gravacao, "o valor de " + chave + " tem uma quebra de linha"};
     dados_->versao.reset();  // always start from what is on disk now
     recarrega();
-    if (dados_->falha) {
-        falhaGravacao = dados_->falha;
-        return false;
-    }
+    if (dados_->falha) return dados_->falha;
     std::string texto = dados_->texto;
     const std::string fim = fimDeLinha(texto);
     const Busca b = busca(texto, secao, chave);
@@ -230,19 +222,12 @@ bool ArquivoIni::escreve(const std::string &secao, const std::string &chave, con
     }
 
     const auto bytes = DeUtf8(texto, dados_->codificacao);
-    if (!bytes) {
-        falhaGravacao = FalhaArquivo{FalhaArquivo::Tipo::Gravacao,
-                                     "o valor de " + chave + " tem caracteres que a codificação do arquivo não tem"};
-        return false;
-    }
-    falhaGravacao = SubstituiArquivo(arquivo_, *bytes);
+    if (!bytes)
+        return FalhaArquivo{FalhaArquivo::Tipo::Gravacao,
+                            "o valor de " + chave + " tem caracteres que a codificação do arquivo não tem"};
+    auto falha = SubstituiArquivo(arquivo_, *bytes);
     dados_->versao.reset();
-    return !falhaGravacao;
-}
-
-std::optional<FalhaArquivo> ArquivoIni::falhaGravacao() const
-{
-    return dados_->falhaGravacao;
+    return falha;
 }
 
 bool ArquivoIni::escreveInteiro(const std::string &secao, const std::string &chave, int valor)

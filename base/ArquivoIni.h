@@ -47,10 +47,15 @@ public:
     // is replaced through a temporary file in the same folder, so a failure
     // leaves the old one intact. False when the file could not be written,
     // or when the value cannot be written in the file's encoding.
-    bool escreve(const std::string &secao, const std::string &chave, const std::string &valor);
+    bool escreve(const std::string &secao, const std::string &chave, const std::string &valor)
+    {
+        return !escreveValor(secao, chave, valor);
+    }
     bool escreveInteiro(const std::string &secao, const std::string &chave, int valor);
-    // Why the last write failed, in Portuguese; nothing after a write that succeeded.
-    std::optional<FalhaArquivo> falhaGravacao() const;
+    // The same write, saying why (in Portuguese) when the key could not be
+    // written; nothing when it was.
+    std::optional<FalhaArquivo> escreveValor(const std::string &secao, const std::string &chave,
+                                             const std::string &valor);
 
 private:
     struct Dados;

@@ -37,8 +37,8 @@ std::optional<FalhaArquivo> GravaDadosClinica(ArquivoIni &ini, const DadosClinic
     // Every key is attempted, so that one that fails loses nothing else.
     std::optional<FalhaArquivo> primeira;
     auto grava = [&](const char *secao, const char *chave, const QString &valor) {
-        if (!ini.escreve(secao, chave, valor.toStdString()) && !primeira)
-            primeira = ini.falhaGravacao().value_or(FalhaArquivo{FalhaArquivo::Tipo::Gravacao, "erro de gravação"});
+        auto falha = ini.escreveValor(secao, chave, valor.toStdString());
+        if (falha && !primeira) primeira = std::move(falha);
     };
     grava("DADOS", "Nome", d.Nome);
     grava("DADOS", "Endereco", d.Endereco);

@@ -621,9 +621,9 @@ void TfrmFerramentas::FormClose()
     if (const auto falha = GravaDadosClinica(*dadosClinica_, d)) anota(dadosClinica_->arquivo(), *falha);
     PageControl1_->setTabVisible(0, true);
     PageControl1_->setCurrentIndex(0);
-    if (contexto_.ini && contexto_.exames && !contexto_.ini->escreve("DIRETORIOS", "EXAMES", *contexto_.exames))
-        anota(contexto_.ini->arquivo(),
-              contexto_.ini->falhaGravacao().value_or(FalhaArquivo{FalhaArquivo::Tipo::Gravacao, "erro de gravação"}));
+    if (contexto_.ini && contexto_.exames)
+        if (const auto falha = contexto_.ini->escreveValor("DIRETORIOS", "EXAMES", *contexto_.exames))
+            anota(contexto_.ini->arquivo(), *falha);
     if (!falhas.isEmpty())
         dialogos().mensagem(this,
                             QStringLiteral("Não foi possível gravar as configurações em %1. "

@@ -81,9 +81,9 @@ TEST_F(ArquivoIniTest, AFileThatCannotBeReadIsNeitherReadNorReplaced)
     EXPECT_EQ(ini.leInteiro("VK7315", "TIPO", 7), 7);
     ASSERT_TRUE(ini.falha());
     EXPECT_EQ(ini.falha()->tipo, vk::FalhaArquivo::Tipo::GrandeDemais);
-    EXPECT_FALSE(ini.escreve("VK7315", "TIPO", "3"));
-    ASSERT_TRUE(ini.falhaGravacao());  // a write says why it failed
-    EXPECT_EQ(ini.falhaGravacao()->tipo, vk::FalhaArquivo::Tipo::GrandeDemais);
+    const auto falha = ini.escreveValor("VK7315", "TIPO", "3");
+    ASSERT_TRUE(falha);  // a write says why it failed
+    EXPECT_EQ(falha->tipo, vk::FalhaArquivo::Tipo::GrandeDemais);
     EXPECT_EQ(fs::file_size(arquivo()), 18u + (2u << 20));
 
     fs::remove(arquivo());
@@ -146,12 +146,11 @@ TEST_F(ArquivoIniTest, AWriteChangesOnlyItsLineAndLeavesEveryOtherByteAlone)
     }
     grava("[A]\nK=1\n");
     vk::ArquivoIni ini(arquivo());
-    EXPECT_FALSE(ini.escreve("A", "K", "duas\nlinhas"));
-    ASSERT_TRUE(ini.falhaGravacao());
-    EXPECT_EQ(ini.falhaGravacao()->motivo, "o valor de K tem uma quebra de linha");
+    const auto falha = ini.escreveValor("A", "K", "duas\nlinhas");
+    ASSERT_TRUE(falha);
+    EXPECT_EQ(falha->motivo, "o valor de K tem uma quebra de linha");
     EXPECT_EQ(conteudo(), "[A]\nK=1\n");
-    ASSERT_TRUE(ini.escreve("A", "K", "2"));
-    EXPECT_FALSE(ini.falhaGravacao());
+    EXPECT_FALSE(ini.escreveValor("A", "K", "2"));
 }
 
 TEST_F(ArquivoIniTest, RepeatedSectionsAndKeysReadAsTheirFirstOccurrence)
@@ -211,9 +210,9 @@ TEST_F(ArquivoIniTest, AWindowsFileIsReadAsWindows1252AndWrittenBackInIt)
     EXPECT_EQ(conteudo(), "; configura\xE7\xE3o\r\n[DIRETORIOS]\r\nEXAMES=C:\\Exames Cl\xEDnica\r\n\r\n"
                           "[DADOS]\r\nNome=Cl\xEDnica S\xE3o Jos\xE9\r\n");
     // A value the file's encoding cannot hold is not written at all.
-    EXPECT_FALSE(ini.escreve("DADOS", "Nome", "Łódź"));
-    ASSERT_TRUE(ini.falhaGravacao());
-    EXPECT_EQ(ini.falhaGravacao()->motivo, "o valor de Nome tem caracteres que a codificação do arquivo não tem");
+    const auto falha = ini.escreveValor("DADOS", "Nome", "Łódź");
+    ASSERT_TRUE(falha);
+    EXPECT_EQ(falha->motivo, "o valor de Nome tem caracteres que a codificação do arquivo não tem");
     EXPECT_EQ(ini.leTexto("DADOS", "Nome"), "Clínica São José");
 
     grava("[DADOS]\nNome=Clínica\n");
