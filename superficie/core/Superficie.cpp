@@ -252,13 +252,13 @@ std::optional<std::string> ReconstroiSuperficie(const TMatrizAngAnel &MatAnel1, 
         const Tendencia tendencia = AjustaTendencia(w.x, w.y);
         w.residuo.resize(w.x.size());
         for (size_t j = 0; j < w.x.size(); ++j) w.residuo[j] = w.y[j] - tendencia.Seno(w.x[j]);
-        if (SplineMeridiano::Suaviza(w.x, w.residuo, w.desvio, w.ajustados)) {
+        bool suave = SplineMeridiano::Suaviza(w.x, w.residuo, w.desvio, w.ajustados);
+        if (suave) {
             for (size_t j = 0; j < w.x.size(); ++j) w.ajustados[j] += w.y[j] - w.residuo[j];
-            if (!suavizada.Monta(w.x, w.ajustados)) suavizada = spline;
-        } else {
-            suavizada = spline;
+            suave = suavizada.Monta(w.x, w.ajustados);
         }
-        PreencheMeridiano(s, m, spline, suavizada, w);
+        // Without a smoothing spline the interpolating one serves for both.
+        PreencheMeridiano(s, m, spline, suave ? suavizada : spline, w);
         if (s.Alcance[m] < 1) {
             s.Alcance[m] = -1;
             LimpaLinha(s, m);
