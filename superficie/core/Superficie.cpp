@@ -120,6 +120,13 @@ Tendencia AjustaTendencia(const std::vector<double> &x, const std::vector<double
     return t;
 }
 
+// Meridian m without value from step `desde` on.
+void LimpaLinha(Superficie &s, int m, int desde = 0)
+{
+    for (TabelaPolar *t : {&s.Seno, &s.Altura, &s.Instantanea, &s.Axial})
+        std::fill(t->Linha(m) + desde, t->Linha(m) + kPassos, kSemValor);
+}
+
 // Sine, height, axial power from the interpolating spline; instantaneous
 // power from the smoothing one. Fills the row up to the last usable step
 // and leaves the rest without value.
@@ -169,14 +176,7 @@ void PreencheMeridiano(Superficie &s, int m, const SplineMeridiano &spline, cons
         instantanea[0] = axial[0] = kConstanteCeratometrica * spline.Derivada(0.0, dica);
     }
     s.Alcance[m] = k - 1;
-    for (TabelaPolar *t : {&s.Seno, &s.Altura, &s.Instantanea, &s.Axial})
-        std::fill(t->Linha(m) + k, t->Linha(m) + kPassos, kSemValor);
-}
-
-void LimpaLinha(Superficie &s, int m)
-{
-    for (TabelaPolar *t : {&s.Seno, &s.Altura, &s.Instantanea, &s.Axial})
-        std::fill(t->Linha(m), t->Linha(m) + kPassos, kSemValor);
+    LimpaLinha(s, m, k);
 }
 
 // Real exams carry more than the rounding (the ring detection's own
