@@ -172,8 +172,9 @@ void PreencheMeridiano(Superficie &s, int m, const SplineMeridiano &spline, cons
     for (int j = 1; j < k; ++j) axial[j] = kConstanteCeratometrica * seno[j] / (j * f);
     // The apex: the limit of the axial power, the interpolating profile's slope there.
     if (k > 0) {
-        int dica = 0;
-        instantanea[0] = axial[0] = kConstanteCeratometrica * spline.Derivada(0.0, dica);
+        double inclinacaoApice;
+        spline.Amostra(f, 1, nullptr, &inclinacaoApice);
+        instantanea[0] = axial[0] = kConstanteCeratometrica * inclinacaoApice;
     }
     s.Alcance[m] = k - 1;
     LimpaLinha(s, m, k);
