@@ -6,6 +6,8 @@ namespace vk::superficie {
 
 namespace {
 
+// The loop below calls this one: built position-independent, the exported
+// PotenciaMarginal could be interposed and is not inlined there.
 inline double Marginal(double rho, double seno, double altura, double indice)
 {
     // The deviation phi - phi' by its sine and cosine, without angles:

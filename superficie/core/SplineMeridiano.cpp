@@ -47,24 +47,6 @@ bool SplineMeridiano::Monta(const std::vector<double> &x, const std::vector<doub
     return true;
 }
 
-int SplineMeridiano::Intervalo(double t, int &dica) const
-{
-    const int ultimo = static_cast<int>(x_.size()) - 2;
-    int i = dica < 0 ? 0 : (dica > ultimo ? ultimo : dica);
-    while (i > 0 && t < x_[i]) --i;
-    while (i < ultimo && t > x_[i + 1]) ++i;
-    dica = i;
-    return i;
-}
-
-double SplineMeridiano::Derivada(double t, int &dica) const
-{
-    const int i = Intervalo(t, dica);
-    const double h = x_[i + 1] - x_[i];
-    const double a = (x_[i + 1] - t) / h, b = (t - x_[i]) / h;
-    return (y_[i + 1] - y_[i]) / h - (3 * a * a - 1) * h / 6.0 * y2_[i] + (3 * b * b - 1) * h / 6.0 * y2_[i + 1];
-}
-
 void SplineMeridiano::Amostra(double passo, int n, double *valor, double *derivada) const
 {
     const int ultimo = static_cast<int>(x_.size()) - 2;

@@ -30,18 +30,12 @@ public:
     double Inicio() const { return x_.front(); }
     double Fim() const { return x_.back(); }
 
-    // First derivative at t (extrapolated by the end pieces outside the
-    // knots). `dica` keeps the last piece found, so a caller walking
-    // outward pays one comparison per call.
-    double Derivada(double t, int &dica) const;
-
     // Value and derivative at t = i x passo for i = 0..n-1 (either output
-    // may be null): what the reconstruction asks at every pixel, one piece
-    // at a time.
+    // may be null; extrapolated by the end pieces outside the knots): what
+    // the reconstruction asks at every pixel, one piece at a time.
     void Amostra(double passo, int n, double *valor, double *derivada) const;
 
 private:
-    int Intervalo(double t, int &dica) const;
     std::vector<double> x_, y_, y2_;
 };
 

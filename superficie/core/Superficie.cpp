@@ -120,6 +120,13 @@ Tendencia AjustaTendencia(const std::vector<double> &x, const std::vector<double
     return t;
 }
 
+// Meridian m without value from step `desde` on.
+void LimpaLinha(Superficie &s, int m, int desde = 0)
+{
+    for (TabelaPolar *t : {&s.Seno, &s.Altura, &s.Instantanea, &s.Axial})
+        std::fill(t->Linha(m) + desde, t->Linha(m) + kPassos, kSemValor);
+}
+
 // Sine, height, axial power from the interpolating spline; instantaneous
 // power from the smoothing one. Fills the row up to the last usable step
 // and leaves the rest without value.
@@ -165,18 +172,12 @@ void PreencheMeridiano(Superficie &s, int m, const SplineMeridiano &spline, cons
     for (int j = 1; j < k; ++j) axial[j] = kConstanteCeratometrica * seno[j] / (j * f);
     // The apex: the limit of the axial power, the interpolating profile's slope there.
     if (k > 0) {
-        int dica = 0;
-        instantanea[0] = axial[0] = kConstanteCeratometrica * spline.Derivada(0.0, dica);
+        double inclinacaoApice;
+        spline.Amostra(f, 1, nullptr, &inclinacaoApice);
+        instantanea[0] = axial[0] = kConstanteCeratometrica * inclinacaoApice;
     }
     s.Alcance[m] = k - 1;
-    for (TabelaPolar *t : {&s.Seno, &s.Altura, &s.Instantanea, &s.Axial})
-        std::fill(t->Linha(m) + k, t->Linha(m) + kPassos, kSemValor);
-}
-
-void LimpaLinha(Superficie &s, int m)
-{
-    for (TabelaPolar *t : {&s.Seno, &s.Altura, &s.Instantanea, &s.Axial})
-        std::fill(t->Linha(m), t->Linha(m) + kPassos, kSemValor);
+    LimpaLinha(s, m, k);
 }
 
 // Real exams carry more than the rounding (the ring detection's own
@@ -252,13 +253,13 @@ std::optional<std::string> ReconstroiSuperficie(const TMatrizAngAnel &MatAnel1, 
         const Tendencia tendencia = AjustaTendencia(w.x, w.y);
         w.residuo.resize(w.x.size());
         for (size_t j = 0; j < w.x.size(); ++j) w.residuo[j] = w.y[j] - tendencia.Seno(w.x[j]);
-        if (SplineMeridiano::Suaviza(w.x, w.residuo, w.desvio, w.ajustados)) {
+        bool suave = SplineMeridiano::Suaviza(w.x, w.residuo, w.desvio, w.ajustados);
+        if (suave) {
             for (size_t j = 0; j < w.x.size(); ++j) w.ajustados[j] += w.y[j] - w.residuo[j];
-            if (!suavizada.Monta(w.x, w.ajustados)) suavizada = spline;
-        } else {
-            suavizada = spline;
+            suave = suavizada.Monta(w.x, w.ajustados);
         }
-        PreencheMeridiano(s, m, spline, suavizada, w);
+        // Without a smoothing spline the interpolating one serves for both.
+        PreencheMeridiano(s, m, spline, suave ? suavizada : spline, w);
         if (s.Alcance[m] < 1) {
             s.Alcance[m] = -1;
             LimpaLinha(s, m);
