@@ -137,11 +137,6 @@ public:
     {
         return confere(sqlite3_bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     }
-    // Bound without a copy: the bytes must outlive the statement's run.
-    Comando &ligaBlob(int i, const void *p, size_t n)
-    {
-        return confere(sqlite3_bind_blob64(s_, i, p, n, SQLITE_STATIC));
-    }
     sqlite3_stmt *s() const { return s_; }
     // True while there is a row; the statement is reset at its end.
     bool passo()
