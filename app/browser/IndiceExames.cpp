@@ -748,11 +748,7 @@ bool IndiceExames::ConfereArquivos(const ConferenciaAdiada &c, const std::atomic
     return !diferente;
 }
 
-std::optional<IndiceExames::ConferenciaAdiada> IndiceExames::ConferenciaPendente() const
-{
-    if (!conferenciaPendente_) return std::nullopt;
-    return ConferenciaAdiada{arquivoCache_, pastaConferida_, geracao_};
-}
+std::optional<IndiceExames::ConferenciaAdiada> IndiceExames::ConferenciaPendente() const { return conferenciaPendente_; }
 
 namespace {
 template <typename Mapa>
@@ -766,8 +762,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
 {
     const std::vector<EntradaOmitida> omitidosAntes = std::move(omitidos_);
     omitidos_.clear();
-    conferenciaPendente_ = false;
-    pastaConferida_ = pastaExames.string();
+    conferenciaPendente_.reset();
     // Without a cache file there is nothing to check the files against later.
     if (arquivoCache_.empty()) conferencia = Conferencia::Completa;
     pastasLidas_ = 0;
@@ -913,6 +908,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             ++total;
         }
     }
+    bool adiada = false;
     if (conferencia == Conferencia::SoPastas) {
         Comando c(db, "SELECT Id, Pasta, Bytes, Ino, Tamanho, Mtime, Ctime FROM cache.Arquivo WHERE Pasta = ?");
         for (size_t i = 0; i < entradas.size(); ++i)
@@ -923,7 +919,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
                 }
         // Settled folders taken as the cache has them: their files are
         // stat'ed later, by ConfereArquivos.
-        conferenciaPendente_ = !arquivoCache_.empty() && std::find(iguais.begin(), iguais.end(), 1) != iguais.end();
+        adiada = !arquivoCache_.empty() && std::find(iguais.begin(), iguais.end(), 1) != iguais.end();
     }
 
     // What a folder read again holds: its exam files, each with the header
@@ -1185,12 +1181,14 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         derivaTabelas();
         if (gravaNova) gravaImagem(db, arquivoCache_);
     }
-    if (!arquivoCache_.empty()) {
+    std::optional<ConferenciaAdiada> pendente;
+    if (adiada) {
         Comando c(db, "SELECT CAST(Valor AS INTEGER) FROM cache.Meta WHERE Chave = 'geracao'");
-        geracao_ = c.passo() ? c.inteiro(0) : 0;
+        pendente = ConferenciaAdiada{arquivoCache_, pastaExames.string(), c.passo() ? c.inteiro(0) : 0};
         c.executa();
     }
     transacao.confirma();
+    conferenciaPendente_ = std::move(pendente);
     if (!imagem) return;
     const sqlite3_int64 tamanho = imagem->tamanho;
     // The database owns the bytes from here on, whether it takes them or not.
