@@ -1017,7 +1017,9 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         try {
             leitor.fio = std::thread(leLotes);
         } catch (const std::system_error &) {
-            leLotes();  // no thread: everything is read first
+            // No thread: everything is read first, with no writing to wait for.
+            leitor.escritas = entradas.size();
+            leLotes();
         }
     }
     const auto esperaLeitura = [&](size_t i) {
