@@ -137,11 +137,6 @@ public:
     {
         return confere(sqlite3_bind_blob(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
     }
-    // Bound without a copy: the bytes must outlive the statement's run.
-    Comando &ligaBlob(int i, const void *p, size_t n)
-    {
-        return confere(sqlite3_bind_blob64(s_, i, p, n, SQLITE_STATIC));
-    }
     sqlite3_stmt *s() const { return s_; }
     // True while there is a row; the statement is reset at its end.
     bool passo()
@@ -753,11 +748,7 @@ bool IndiceExames::ConfereArquivos(const ConferenciaAdiada &c, const std::atomic
     return !diferente;
 }
 
-std::optional<IndiceExames::ConferenciaAdiada> IndiceExames::ConferenciaPendente() const
-{
-    if (!conferenciaPendente_) return std::nullopt;
-    return ConferenciaAdiada{arquivoCache_, pastaConferida_, geracao_};
-}
+std::optional<IndiceExames::ConferenciaAdiada> IndiceExames::ConferenciaPendente() const { return conferenciaPendente_; }
 
 namespace {
 template <typename Mapa>
@@ -771,8 +762,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
 {
     const std::vector<EntradaOmitida> omitidosAntes = std::move(omitidos_);
     omitidos_.clear();
-    conferenciaPendente_ = false;
-    pastaConferida_ = pastaExames.string();
+    conferenciaPendente_.reset();
     // Without a cache file there is nothing to check the files against later.
     if (arquivoCache_.empty()) conferencia = Conferencia::Completa;
     pastasLidas_ = 0;
@@ -918,6 +908,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
             ++total;
         }
     }
+    bool adiada = false;
     if (conferencia == Conferencia::SoPastas) {
         Comando c(db, "SELECT Id, Pasta, Bytes, Ino, Tamanho, Mtime, Ctime FROM cache.Arquivo WHERE Pasta = ?");
         for (size_t i = 0; i < entradas.size(); ++i)
@@ -928,7 +919,7 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
                 }
         // Settled folders taken as the cache has them: their files are
         // stat'ed later, by ConfereArquivos.
-        conferenciaPendente_ = !arquivoCache_.empty() && std::find(iguais.begin(), iguais.end(), 1) != iguais.end();
+        adiada = !arquivoCache_.empty() && std::find(iguais.begin(), iguais.end(), 1) != iguais.end();
     }
 
     // What a folder read again holds: its exam files, each with the header
@@ -1026,7 +1017,9 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         try {
             leitor.fio = std::thread(leLotes);
         } catch (const std::system_error &) {
-            leLotes();  // no thread: everything is read first
+            // No thread: everything is read first, with no writing to wait for.
+            leitor.escritas = entradas.size();
+            leLotes();
         }
     }
     const auto esperaLeitura = [&](size_t i) {
@@ -1190,12 +1183,14 @@ void IndiceExames::atualiza(const fs::path &pastaExames, const Progresso &progre
         derivaTabelas();
         if (gravaNova) gravaImagem(db, arquivoCache_);
     }
-    if (!arquivoCache_.empty()) {
+    std::optional<ConferenciaAdiada> pendente;
+    if (adiada) {
         Comando c(db, "SELECT CAST(Valor AS INTEGER) FROM cache.Meta WHERE Chave = 'geracao'");
-        geracao_ = c.passo() ? c.inteiro(0) : 0;
+        pendente = ConferenciaAdiada{arquivoCache_, pastaExames.string(), c.passo() ? c.inteiro(0) : 0};
         c.executa();
     }
     transacao.confirma();
+    conferenciaPendente_ = std::move(pendente);
     if (!imagem) return;
     const sqlite3_int64 tamanho = imagem->tamanho;
     // The database owns the bytes from here on, whether it takes them or not.

@@ -174,9 +174,7 @@ private:
     int pastasLidas_ = 0;
     int cabecalhosLidos_ = 0;
     bool mudou_ = true;
-    bool conferenciaPendente_ = false;
-    std::string pastaConferida_;
-    std::int64_t geracao_ = 0;
+    std::optional<ConferenciaAdiada> conferenciaPendente_;  // after a SoPastas refresh
 };
 
 // Patients of the tree built by MontaArvore: the patients of the most recent
