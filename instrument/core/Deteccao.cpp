@@ -605,7 +605,7 @@ Plano Suavizado(const Imagem &imagem)
 
 std::array<double, 2> Direcao(int linha)
 {
-    const double a = (linha + 1) * std::numbers::pi / 180.0;
+    const double a = AnguloMeridiano(linha);
     return {std::cos(a), std::sin(a)};
 }
 
