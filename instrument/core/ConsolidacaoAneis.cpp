@@ -66,8 +66,6 @@ constexpr int kVizinhosEspacamento = 2;
 constexpr double kDiferencaRazaoVizinhos = 0.05;
 constexpr double kFracaoIncoerenteMaxima = 0.05;  // of the meridians, before the picture is refused
 
-double Angulo(int meridiano) { return (meridiano + 1) * std::numbers::pi / 180.0; }
-
 double Mediana(std::vector<double> v)
 {
     if (v.empty()) return 0;
@@ -81,7 +79,7 @@ using PorMeridiano = std::array<double, kMeridianos>;
 // r(t) = c0 + sum over k of (c[2k-1] cos kt + c[2k] sin kt).
 double Harmonicos(const std::vector<double> &c, int meridiano)
 {
-    const double t = Angulo(meridiano);
+    const double t = AnguloMeridiano(meridiano);
     double v = c[0];
     for (size_t k = 1; 2 * k < c.size(); ++k) v += c[2 * k - 1] * std::cos(k * t) + c[2 * k] * std::sin(k * t);
     return v;
@@ -97,7 +95,7 @@ std::optional<std::vector<double>> AjustaHarmonicos(const std::vector<int> &meri
     cv::Mat a(n, colunas, CV_64F), b(n, 1, CV_64F), x;
     for (int i = 0; i < n; ++i) {
         double *linha = a.ptr<double>(i);
-        const double t = Angulo(meridianos[i]);
+        const double t = AnguloMeridiano(meridianos[i]);
         linha[0] = 1;
         for (int k = 1; k <= ordem; ++k) linha[2 * k - 1] = std::cos(k * t), linha[2 * k] = std::sin(k * t);
         b.at<double>(i) = r[i];

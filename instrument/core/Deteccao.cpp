@@ -15,6 +15,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vk::instrumento {
@@ -604,7 +605,7 @@ Plano Suavizado(const Imagem &imagem)
 
 std::array<double, 2> Direcao(int linha)
 {
-    const double a = (linha + 1) * std::numbers::pi / 180.0;
+    const double a = AnguloMeridiano(linha);
     return {std::cos(a), std::sin(a)};
 }
 
@@ -855,10 +856,7 @@ double PrimeiroAnelSobreIntervalo(const Deteccao &d)
     for (int m = 0; m < kMeridianos; ++m)
         if (d.ultimo[m] >= 1 && d.distancia[m][1] > d.distancia[m][0])
             razoes.push_back(d.distancia[m][0] / (d.distancia[m][1] - d.distancia[m][0]));
-    if (razoes.empty()) return 0;
-    const auto meio = razoes.begin() + razoes.size() / 2;
-    std::nth_element(razoes.begin(), meio, razoes.end());
-    return *meio;
+    return Mediana(std::move(razoes));
 }
 
 bool EspacamentoDeCornea(const Deteccao &d)

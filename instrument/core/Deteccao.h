@@ -6,12 +6,16 @@
 #include "Imagem.h"
 
 #include <array>
+#include <numbers>
 #include <optional>
 #include <string>
 
 namespace vk::instrumento {
 
 inline constexpr int kMeridianos = 360;
+
+// The angle (rad) of meridian row m: data meridian m + 1 degrees.
+inline double AnguloMeridiano(int linha) { return (linha + 1) * std::numbers::pi / 180.0; }
 
 struct Deteccao {
     double centroX = 0;

@@ -126,30 +126,24 @@ double ModeloFisico::potencia(int anel, double distancia) const
     return std::isfinite(r) ? kConstanteCeratometrica / r : 0.0;
 }
 
-ModeloFisico::Descentrada ModeloFisico::descentrada(double raio) const
+ModeloFisico::TermosAnel ModeloFisico::descentrada(int anel, double raio) const
 {
     const double pos = std::clamp((raio - kRaioMinimo) / kPassoRaioDescentrada, 0.0,
                                   static_cast<double>(descentrada_.size() - 1));
     const int i = std::min(static_cast<int>(pos), static_cast<int>(descentrada_.size()) - 2);
     const double f = pos - i;
     const Descentrada &a = descentrada_[i], &b = descentrada_[i + 1];
-    Descentrada c;
-    for (int j = 0; j < kPontosAnel; ++j) {
-        // A ring the steeper sphere does not image takes its neighbour's.
-        const auto mistura = [&](double x, double y) {
-            return !std::isfinite(x) ? y : !std::isfinite(y) ? x : Interpola(x, y, f);
-        };
-        c.g[j] = mistura(a.g[j], b.g[j]);
-        c.h1[j] = mistura(a.h1[j], b.h1[j]);
-        c.h2[j] = mistura(a.h2[j], b.h2[j]);
-    }
-    return c;
+    // A ring the steeper sphere does not image takes its neighbour's.
+    const auto mistura = [&](double x, double y) {
+        return !std::isfinite(x) ? y : !std::isfinite(y) ? x : Interpola(x, y, f);
+    };
+    return {mistura(a.g[anel], b.g[anel]), mistura(a.h1[anel], b.h1[anel]), mistura(a.h2[anel], b.h2[anel])};
 }
 
 double ModeloFisico::excentricidade(int anel, double raio) const
 {
     if (anel < 0 || anel >= kPontosAnel || !std::isfinite(raio)) return 0;
-    const double g = descentrada(raio).g[anel];
+    const double g = descentrada(anel, raio).g;
     return std::isfinite(g) ? g : 0;
 }
 
@@ -158,9 +152,9 @@ double ModeloFisico::potencia(int anel, double distancia, double p, double q) co
     if (p == 0 && q == 0) return potencia(anel, distancia);
     double r = raioEquivalente(anel, distancia);
     for (int volta = 0; volta < 3 && std::isfinite(r); ++volta) {
-        const Descentrada c = descentrada(r);
-        if (!std::isfinite(c.g[anel]) || !std::isfinite(c.h1[anel]) || !std::isfinite(c.h2[anel])) return 0;
-        r = raioEquivalente(anel, distancia - c.g[anel] * p - c.h1[anel] * p * p - c.h2[anel] * q * q, r);
+        const TermosAnel c = descentrada(anel, r);
+        if (!std::isfinite(c.g) || !std::isfinite(c.h1) || !std::isfinite(c.h2)) return 0;
+        r = raioEquivalente(anel, distancia - c.g * p - c.h1 * p * p - c.h2 * q * q, r);
     }
     return std::isfinite(r) ? kConstanteCeratometrica / r : 0.0;
 }

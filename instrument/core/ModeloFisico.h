@@ -57,8 +57,13 @@ private:
     struct Descentrada {
         std::array<double, kPontosAnel> g, h1, h2;
     };
+    struct TermosAnel {
+        double g, h1, h2;
+    };
     ModeloFisico();
-    Descentrada descentrada(double raio) const;
+    // Ring `anel`'s G, H1 and H2 on a sphere of radius `raio`, between the
+    // traced ones.
+    TermosAnel descentrada(int anel, double raio) const;
     std::vector<std::array<double, kPontosAnel>> tabela_;  // [radius step][ring]
     std::vector<Descentrada> descentrada_;                 // [coarse radius step]
 };

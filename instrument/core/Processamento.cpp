@@ -408,7 +408,7 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     for (int m = 0; m < kMeridianos; ++m) {
         int aneis = 0;
         // The reflex's offset along the meridian and across it.
-        const double t = (m + 1) * std::numbers::pi / 180.0;
+        const double t = AnguloMeridiano(m);
         const double ao = ex * std::cos(t) + ey * std::sin(t), atraves = ex * std::sin(t) - ey * std::cos(t);
         for (int j = 0; j < kAneisEntregues && j <= det->ultimo[m]; ++j) {
             const double dist = det->distancia[m][j];

@@ -28,8 +28,6 @@ constexpr double kConvergenciaReflexo = 0.005;  // px
 // (the detection's own centre check stops far less).
 constexpr double kDesvioReflexoMaximo = 8;  // px
 
-double Angulo(int m) { return (m + 1) * std::numbers::pi / 180.0; }
-
 struct Harmonico {
     double media = 0, x = 0, y = 0;
 };
@@ -43,7 +41,7 @@ bool PrimeiroHarmonico(const Deteccao &d, int j, Harmonico &h)
     int n = 0;
     for (int k = 0; k < kMeridianos; ++k) {
         if (d.ultimo[k] < j) continue;
-        const double t = Angulo(k);
+        const double t = AnguloMeridiano(k);
         const cv::Vec3d f(1, std::cos(t), std::sin(t));
         m += f * f.t();
         b += f * d.distancia[k][j];
@@ -78,7 +76,7 @@ Deteccao Recentra(const Deteccao &bruto, double ox, double oy, int aneis = kPont
 {
     Deteccao d = bruto;
     for (int m = 0; m < kMeridianos; ++m) {
-        const double t = Angulo(m);
+        const double t = AnguloMeridiano(m);
         // The new centre's offset across the meridian: the ray from it meets
         // a ring of radius R about this much off the meridian's angle (a
         // start within a few hundredths of its own square, so the search
