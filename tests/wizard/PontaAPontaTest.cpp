@@ -196,7 +196,9 @@ TEST(PontaAPonta, NovoPacienteComOsDoisOlhosNosModulosDaDemonstracao)
         {"frmDigitalizacao", [](QWidget *d) { capturaModelo(d, 2, 7.4, 7.9, 90); }},
         {"frmNovoExame",
          [&](QWidget *w) {
-             if (auto *o = filho<QLabel>(w, "Olho1")) EXPECT_FALSE(o->pixmap().isNull());
+             if (auto *o = filho<QLabel>(w, "Olho1")) {
+                 EXPECT_FALSE(o->pixmap().isNull());
+             }
              clica(w, "btnExecutarD");
              clica(w, "btnExecutarS");
              EXPECT_EQ(assistente->fluxo().passos(Olho::Direito).passo(), kVisualizar) << assistente->status().toStdString();
