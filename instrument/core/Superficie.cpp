@@ -127,6 +127,11 @@ std::optional<Cena> InterpretaSuperficie(const std::string &texto, std::string *
     return cena;
 }
 
+std::string ModeloEsferaCalibracao(const std::string &raio)
+{
+    return "esfera:" + raio + "+pupila:0";
+}
+
 std::string DescreveSuperficie(const Superficie &s)
 {
     char texto[160];

@@ -50,6 +50,15 @@ struct Cena {
 // "+ruido:sigma" and "+contraste:níveis" (grey levels). Numbers use ".".
 std::optional<Cena> InterpretaSuperficie(const std::string &texto, std::string *erro = nullptr);
 
+// A calibrator's reference sphere of radius `raio` mm ("." decimal): a
+// polished ball with nothing behind its surface, so no pupil border
+// crosses its rings. The calibration fits a straight line per ring through
+// four such spheres of 7.7 to 8.9 mm; an eye's pupil border, crossing a
+// different ring on each of them, would tilt those lines, and steep
+// corneas far outside that range would read the tilt (a 6.5 mm cornea up
+// to 0.05 D low on the rings beside its pupil).
+std::string ModeloEsferaCalibracao(const std::string &raio);
+
 // A readable one-line description ("Esfera R 7.80 mm", ...).
 std::string DescreveSuperficie(const Superficie &s);
 

@@ -83,7 +83,8 @@ DialogoCaptura::DialogoCaptura(QWidget *pai, const QString &titulo) : QDialog(pa
 
     // The calibration names the sphere in its title: start from it.
     const auto achado = QRegularExpression(R"(\((\d+)[,.](\d+)\))").match(titulo);
-    if (achado.hasMatch()) spnRaio1_->setValue((achado.captured(1) + "." + achado.captured(2)).toDouble());
+    calibracao_ = achado.hasMatch();
+    if (calibracao_) spnRaio1_->setValue((achado.captured(1) + "." + achado.captured(2)).toDouble());
     modeloMudou();
     renderiza();
 }
@@ -114,6 +115,11 @@ void DialogoCaptura::modeloMudou()
 Cena DialogoCaptura::cena() const
 {
     Cena c;
+    // A calibration sphere is the calibrator's ball, as the tools capture it.
+    if (calibracao_ && cmbModelo_->currentIndex() == kEsfera)
+        if (auto bola = InterpretaSuperficie(
+                ModeloEsferaCalibracao(QString::number(spnRaio1_->value(), 'f', 2).toStdString())))
+            c = *bola;
     Superficie &s = c.superficie;
     s.raio1 = s.raio2 = spnRaio1_->value();
     switch (cmbModelo_->currentIndex()) {

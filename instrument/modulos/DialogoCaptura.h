@@ -31,5 +31,6 @@ private:
     QDoubleSpinBox *spnDescX_ = nullptr, *spnDescY_ = nullptr;
     QLabel *imgImagem_ = nullptr;
     QTimer *atraso_ = nullptr;
+    bool calibracao_ = false;  // the title names a calibrator's sphere
     vk::instrumento::Imagem frontal_;
 };

@@ -125,7 +125,7 @@ protected:
         std::filesystem::create_directories(pasta_);
         const char *raios[4] = {"7.73", "8.05", "8.34", "8.91"};
         for (int e = 0; e < 4; ++e) {
-            const auto texto = TextoEsfera(teste::Renderizada(std::string("esfera:") + raios[e], 100 + e),
+            const auto texto = TextoEsfera(teste::Renderizada(ModeloEsferaCalibracao(raios[e]), 100 + e),
                                            std::stod(raios[e]), kFator);
             ASSERT_TRUE(texto) << raios[e];
             std::ofstream(pasta_ / (std::to_string(e + 1) + ".txt"), std::ios::binary) << *texto;
@@ -246,12 +246,13 @@ std::vector<Caso> Casos()
     // background's slope inside it is measured). Uncalibrated every point
     // within 0.10 D and the innermost ring's mean within 0.03 D; 6.5 and
     // 7.2 mm still read it 0.030 to 0.035 D low, so theirs guard that level
-    // at 0.04 D. Calibrated, 99 % of the points within 0.05 D from 6.8 mm
-    // on; 6.5 mm has 95.8 to 97.2 % (its rings 5 and 6, beyond the
-    // calibration spheres' range, up to 0.05 D low), guarded at 0.10 D.
+    // at 0.04 D. Calibrated (on the calibrator's balls, with no pupil
+    // border to tilt the per-ring lines that 6.5 mm reads far beyond their
+    // range), 99 % of the points within 0.05 D; 6.5 mm has 98.97 %, its
+    // innermost rings up to 0.065 D off, and guards 98.5 %.
     Criterio fisica{0.10, 1.0, 0.10, 0, 0, 0.05};
     const Criterio calibrada{0.05, 0.99, 0.10, 0, 0, 0.05};
-    const Criterio calibradaCurva{0.10, 1.0, 0.10, 0, 0, 0.05};
+    const Criterio calibradaCurva{0.05, 0.985, 0.10, 0, 0, 0.05};
     for (const double raio : {6.5, 6.8, 7.2, 7.6, 8.0, 8.5, 9.0, 9.5, 10.0})
         for (const double pupila : {0.0, 2.5, 3.5, 5.0}) {
             fisica.mediaPrimeiro = raio == 6.5 || raio == 7.2 ? 0.04 : 0.03;

@@ -291,6 +291,14 @@ TEST_F(Modulos, DigitalizarCapturaOuCancelaNoDialogo)
                     "Digitalizando Esfera (8,34)");
         EXPECT_DOUBLE_EQ(raioNoDialogo, 8.34) << c.botao;
         if (c.imagem) {
+            // The calibration's sphere is the calibrator's ball (no pupil
+            // behind it), the same picture the tools calibrate with.
+            using TModelo = int32_t (*)(const char *, VKFluxo *, VKFluxo *, uint32_t);
+            auto modelo = captura.entrada<TModelo>("DigitalizarModelo");
+            ASSERT_NE(modelo, nullptr);
+            FluxoMemoria bola;
+            ASSERT_EQ(modelo(ModeloEsferaCalibracao("8.34").c_str(), bola.fluxo(), nullptr, 1), 1);
+            EXPECT_TRUE(frontal.dados() == bola.dados());
             const auto img = DecodificaBmp(frontal.dados().data(), frontal.dados().size());
             ASSERT_TRUE(img);
             EXPECT_EQ(img->largura, 640);

@@ -33,9 +33,9 @@ protected:
         pasta_ = std::filesystem::temp_directory_path() / ("vk_precisao_" + std::to_string(::getpid()));
         std::filesystem::create_directories(pasta_);
         const double raios[4] = {7.73, 8.05, 8.34, 8.91};
-        const char *nomes[4] = {"esfera:7.73", "esfera:8.05", "esfera:8.34", "esfera:8.91"};
+        const char *nomes[4] = {"7.73", "8.05", "8.34", "8.91"};
         for (int e = 0; e < 4; ++e) {
-            const auto texto = TextoEsfera(Renderizada(nomes[e], 100 + e), raios[e], kFator);
+            const auto texto = TextoEsfera(Renderizada(ModeloEsferaCalibracao(nomes[e]), 100 + e), raios[e], kFator);
             ASSERT_TRUE(texto) << nomes[e];
             std::ofstream(pasta_ / (std::to_string(e + 1) + ".txt"), std::ios::binary) << *texto;
         }

@@ -2,6 +2,7 @@
 
 #include "Arquivos.h"
 #include "Coeficientes.h"
+#include "Superficie.h"
 #include "vkfluxo.hpp"
 
 
@@ -77,9 +78,10 @@ std::optional<std::string> Calibra(Captura &captura, Processamento &processament
     std::filesystem::create_directories(pasta, erro);
     if (erro) return "não foi possível criar " + pasta.string();
     for (int e = 0; e < 4; ++e) {
-        std::string raio = kRaiosEsferas[e];
-        std::string modelo = "esfera:" + raio;
-        modelo[modelo.find(',')] = '.';
+        const std::string raio = kRaiosEsferas[e];
+        std::string ponto = raio;
+        ponto[ponto.find(',')] = '.';
+        const std::string modelo = vk::instrumento::ModeloEsferaCalibracao(ponto);
         Bytes frontal;
         if (auto falha = Renderiza(captura, modelo, 100 + e, frontal, nullptr)) return falha;
         const auto texto = ProcessaEsfera(processamento, frontal, raio, fator);
