@@ -244,22 +244,33 @@ std::vector<Caso> Casos()
     // model keeps the background's step apart from the ring), and the
     // innermost ring reads the same over a pupil and over an iris (the
     // background's slope inside it is measured). Uncalibrated every point
-    // within 0.10 D and the innermost ring's mean within 0.03 D; 6.5 and
-    // 7.2 mm still read it 0.030 to 0.035 D low, so theirs guard that level
-    // at 0.04 D. Calibrated (on the calibrator's balls, with no pupil
-    // border to tilt the per-ring lines that 6.5 mm reads far beyond their
-    // range), 99 % of the points within 0.05 D; 6.5 mm has 98.97 %, its
-    // innermost rings up to 0.065 D off, and guards 98.5 %.
-    Criterio fisica{0.10, 1.0, 0.10, 0, 0, 0.05};
+    // within 0.10 D and the innermost ring's mean within 0.03 D;
+    // calibrated (on the calibrator's balls, with no pupil border to tilt
+    // the per-ring lines that 6.5 mm reads far beyond their range), 99 % of
+    // the points within 0.05 D.
+    // These pictures put the pattern's centre exactly on a pixel's centre,
+    // where the camera's pixels alias the innermost ring the same way on
+    // every meridian: a 6.5 mm sphere's ring (10 to 14 px) reads 0.03 D
+    // low there, against nothing half a pixel away. So 6.5 and 7.2 mm
+    // guard their mean at 0.04 D and 6.5 mm calibrated at 98.5 % (it has
+    // 98.97 %); the same spheres a quarter and half a pixel off the grid
+    // (a decentration of 0.006 and 0.012 mm) meet the bounds themselves.
+    Criterio fisica{0.10, 1.0, 0.10, 0, 0, 0.03};
     const Criterio calibrada{0.05, 0.99, 0.10, 0, 0, 0.05};
-    const Criterio calibradaCurva{0.05, 0.985, 0.10, 0, 0, 0.05};
     for (const double raio : {6.5, 6.8, 7.2, 7.6, 8.0, 8.5, 9.0, 9.5, 10.0})
         for (const double pupila : {0.0, 2.5, 3.5, 5.0}) {
-            fisica.mediaPrimeiro = raio == 6.5 || raio == 7.2 ? 0.04 : 0.03;
-            casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), fisica, Leitura::Le, false});
+            Criterio naGrade = fisica, calibradaNaGrade = calibrada;
+            if (raio == 6.5 || raio == 7.2) naGrade.mediaPrimeiro = 0.04;
+            if (raio == 6.5) calibradaNaGrade.fracao = 0.985;
+            casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), naGrade, Leitura::Le, false});
             if (pupila > 0)
-                casos.push_back(
-                    {Texto("esfera:%.2f+pupila:%.1f", raio, pupila), raio < 6.6 ? calibradaCurva : calibrada});
+                casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), calibradaNaGrade});
+        }
+    for (const double raio : {6.5, 7.2})
+        for (const double fora : {0.006, 0.012}) {
+            const std::string modelo = Texto("esfera:%.2f+pupila:3.5+desc:%.3f,%.3f", raio, fora, fora == 0.012 ? fora : 0);
+            casos.push_back({modelo, fisica, Leitura::Le, false});
+            casos.push_back({modelo, calibrada});
         }
     // Blur: the picture's own blur, measured on the innermost ring, sets how
     // far the rings' curvature moved their edges: up to 1.5 px within
