@@ -220,7 +220,9 @@ TEST(Diferenca, EscalaFixaDeMeiaDioptriaSalvoAAutomatica)
         const EscalaDiferenca fixa = MontaEscalaDiferenca(maior);
         EXPECT_EQ(fixa.Passo, kPassoDiferencaFixo) << maior;
         EXPECT_EQ(fixa.Valores[0], -3.5);
-        if (maior >= 3.25) EXPECT_EQ(ClasseDiferenca(fixa, maior), kClassesDiferenca) << maior;  // the end class
+        if (maior >= 3.25) {
+            EXPECT_EQ(ClasseDiferenca(fixa, maior), kClassesDiferenca) << maior;  // the end class
+        }
         const EscalaDiferenca automatica = MontaEscalaDiferenca(maior, true);
         EXPECT_GE(automatica.Passo * (kClassesDiferenca / 2), std::min(maior, 100.0)) << maior;
     }
@@ -275,9 +277,14 @@ TEST(Progressao, EixosDosGraficosComecamEmZeroOuNosDados)
         const FaixaEixo f = FaixaDoEixo(c.menor, c.maior);
         EXPECT_LE(f.minimo, c.menor);
         EXPECT_GE(f.maximo, c.maior);
-        if (c.menor >= 0) EXPECT_GE(f.minimo, 0) << c.menor;
-        if (c.zero) EXPECT_EQ(f.minimo, 0) << c.menor;
-        else EXPECT_GT(f.minimo, c.menor - 0.11 * (c.maior - c.menor) - 0.5) << c.menor;
+        if (c.menor >= 0) {
+            EXPECT_GE(f.minimo, 0) << c.menor;
+        }
+        if (c.zero) {
+            EXPECT_EQ(f.minimo, 0) << c.menor;
+        } else {
+            EXPECT_GT(f.minimo, c.menor - 0.11 * (c.maior - c.menor) - 0.5) << c.menor;
+        }
     }
 }
 
