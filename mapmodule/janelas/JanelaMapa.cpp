@@ -24,11 +24,14 @@
 #include <QResizeEvent>
 #include <QtDataVisualization/Q3DSurface>
 
+#include <algorithm>
+
 namespace vk::mapa {
 
 namespace {
 
 constexpr int kAlturaCabecalho = 118;
+constexpr int kLarguraProjeto = 800;  // the width the window's parts are placed for
 constexpr int kAlturaBarra = 40;
 
 QLabel *Rotulo(QWidget *pai, const QString &texto, int x, int y, int w = 0, int h = 0, const char *nome = nullptr)
@@ -472,12 +475,27 @@ void TfrmMapa::DispoePagina(QWidget *pagina)
     if (pagina == Image321_->parentWidget()) PosicionaIndices();
 }
 
+// The header's white panel and the items on its right keep their places at
+// the window's design width and follow its right edge beyond it, up to the
+// lateral photo's panel when it is shown.
+void TfrmMapa::PosicionaCabecalho()
+{
+    const bool axial = s_.ModuloMapa == Modulo::Axial;
+    const bool lateral = !pnlLateral_->isHidden();
+    const int alem = std::max(0, width() - kLarguraProjeto);
+    pnlBranco_->resize((lateral ? 630 : 780) + alem, pnlBranco_->height());
+    Image3_->move((lateral ? (axial ? 510 : 466) : (axial ? 656 : 612)) + alem, Image3_->y());
+    Label3_->move(Image3_->x() + 22, 6);
+    lblTipoVK_->move(pnlBranco_->width() - lblTipoVK_->width() - 6, lblTipoVK_->y());
+}
+
 void TfrmMapa::resizeEvent(QResizeEvent *evento)
 {
     QDialog::resizeEvent(evento);
     const int w = width(), h = height();
     cabecalho_->setGeometry(0, 0, w, kAlturaCabecalho);
-    pnlLateral_->move(w - 800 + 645, pnlLateral_->y());
+    pnlLateral_->move(w - kLarguraProjeto + 645, pnlLateral_->y());
+    PosicionaCabecalho();
     PageControl1_->setGeometry(0, kAlturaCabecalho, w, h - kAlturaCabecalho - kAlturaBarra);
     barra_->setGeometry(0, h - kAlturaBarra, w, kAlturaBarra);
 }

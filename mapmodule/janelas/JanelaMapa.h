@@ -113,6 +113,7 @@ private:
     void OcultaIndices();
     void AlternaIndices();
     void PosicionaIndices();
+    void PosicionaCabecalho();
     void Imprime(bool visualizar);
     void SalvaPdf();
     void SalvaPdf(const DadosRelatorio &dados, QWidget *pai);

@@ -83,11 +83,8 @@ void TfrmMapa::Abre()
         MostrarPupila1_->setEnabled(false);
         MostrarPupila1_->setChecked(false);
     }
-    const bool axial = s_.ModuloMapa == Modulo::Axial;
     if (!entrada_.fotoLateral.isNull()) {
         pnlLateral_->show();
-        pnlBranco_->resize(630, pnlBranco_->height());
-        Image3_->move(axial ? 510 : 466, Image3_->y());
         QImage lateral = entrada_.fotoLateral.convertToFormat(QImage::Format_ARGB32);
         const int x = static_cast<int>(std::nearbyint(lateral.width() / 2.0));
         for (int y = 0; y < lateral.height(); ++y)
@@ -96,11 +93,8 @@ void TfrmMapa::Abre()
         Image325_->setPixmap(QPixmap::fromImage(lateral));
     } else {
         pnlLateral_->hide();
-        pnlBranco_->resize(780, pnlBranco_->height());
-        Image3_->move(axial ? 656 : 612, Image3_->y());
     }
-    Label3_->move(Image3_->x() + 22, 6);
-    lblTipoVK_->move(pnlBranco_->width() - lblTipoVK_->width() - 6, lblTipoVK_->y());
+    PosicionaCabecalho();
     if (const char *rotulo = RotuloTipoVK(s_.Tipo)) lblTipoVK_->setText(QString::fromUtf8(rotulo));
     const TitulosTabular titulos = TitulosDoOlho(s_);
     lblTituloMeridiano_->setText(QString::fromUtf8(titulos.meridiano));

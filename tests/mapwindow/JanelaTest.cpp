@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinterInfo>
+#include <QFrame>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -32,7 +33,7 @@ namespace {
 
 struct Janela {
     Janela(const std::filesystem::path &pasta, const std::string &olho = "Olho Direito",
-           Modulo modulo = Modulo::Axial)
+           Modulo modulo = Modulo::Axial, const QImage &lateral = QImage())
     {
         teste::Torico({a1, a2, ang}, 30);
         ArgumentosSessao arg;
@@ -48,6 +49,7 @@ struct Janela {
         PreparaSessao(sessao, arg);
         EntradaJanela entrada;
         entrada.pastaPrograma = pasta;
+        entrada.fotoLateral = lateral;
         janela = std::make_unique<TfrmMapa>(sessao, entrada, nullptr);
         janela->show();
         QApplication::processEvents();
@@ -181,6 +183,37 @@ TEST(JanelaMapa, FaixaDeIndicesFicaNaJanelaSobOMapaSemCobrirAEscala)
     EXPECT_FALSE(faixa->geometry().intersects(legenda->geometry()));
     EXPECT_FALSE(faixa->geometry().intersects(mapa->geometry()));
     EXPECT_EQ(faixa->y(), mapa->geometry().bottom() + 1);
+}
+
+// A window wider than its design keeps the header whole: the white panel
+// reaches the right edge (or the lateral photo beside it), with the map's
+// name and the instrument's type on its right.
+TEST(JanelaMapa, CabecalhoAcompanhaALarguraDaJanela)
+{
+    QImage lateral(200, 150, QImage::Format_RGB32);
+    lateral.fill(Qt::gray);
+    for (const bool comFoto : {false, true})
+        for (const int largura : {800, 1270}) {
+            SCOPED_TRACE(std::to_string(largura) + (comFoto ? " com foto lateral" : ""));
+            QTemporaryDir pasta;
+            Janela j(pasta.path().toStdString(), "Olho Direito", Modulo::Axial, comFoto ? lateral : QImage());
+            j.janela->resize(largura, 700);
+            QApplication::processEvents();
+            auto *branco = j.filho<QFrame>("pnlBranco");
+            auto *foto = j.filho<QFrame>("pnlLateral");
+            const int direita = branco->geometry().right();
+            if (comFoto) {
+                EXPECT_LT(direita, foto->geometry().left());
+                EXPECT_GT(direita, foto->geometry().left() - 20);
+            } else {
+                EXPECT_EQ(direita, largura - 11);
+            }
+            for (const char *nome : {"Label3", "lblTipoVK"}) {
+                const QRect r = j.filho<QLabel>(nome)->geometry();
+                EXPECT_LE(r.right(), branco->width()) << nome;
+                EXPECT_GT(r.right(), branco->width() - 120) << nome;
+            }
+        }
 }
 
 TEST(JanelaMapa, Grafico3DGiraNaTelaEORelatorioGuardaSuaVista)
