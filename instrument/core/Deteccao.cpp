@@ -889,6 +889,40 @@ bool EspacamentoDeCornea(const Deteccao &d)
     return *decimo <= kPassoPotenciaMaximo;
 }
 
+// The background inside the innermost ring slopes over an iris, but a
+// pupil is flat. The slope measured on the blur meridians carries their
+// misfit and the noise of the few central pixels they all share (about
+// 0.1 grey levels per px, 0.03 D on the innermost ring of a 6.5 mm cornea),
+// so where the innermost ring lies over the pupil the slope is taken as
+// none. Over the pupil: the dark centre inside the innermost ring is at
+// least 20 grey levels below the outer gaps (the iris), and the gap after
+// the second ring is still below the middle of that rise, as the pupil box
+// has it (the pupil's border lies beyond both rings; the blurred rings'
+// tails lift a narrow gap by some 15 grey levels).
+bool PrimeiroAnelSobrePupila(const std::vector<std::vector<float>> &perfis,
+                             const std::vector<std::vector<Borda>> &bordas)
+{
+    constexpr double kDegrauPupila = 20;  // grey levels, as the pupil box asks
+    std::vector<double> centrais, primeiros, externos;
+    for (size_t m = 0; m < perfis.size(); ++m) {
+        const auto &v = perfis[m];
+        const auto &b = bordas[m];
+        const int aneis = static_cast<int>(b.size()) / 2;
+        if (aneis < 3 || !b[0].subida) continue;
+        const auto minimo = [&](int g) {
+            const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
+            return i1 > i0 ? static_cast<double>(*std::min_element(v.begin() + i0, v.begin() + i1)) : -1.0;
+        };
+        const int fimDisco = static_cast<int>((b[0].r - 2) / kPasso);
+        if (fimDisco > 4) centrais.push_back(Mediana(std::vector<double>(v.begin() + 4, v.begin() + fimDisco)));
+        if (const double g = minimo(1); g >= 0) primeiros.push_back(g);
+        if (const double g = minimo(aneis - 2); g >= 0) externos.push_back(g);
+    }
+    if (centrais.size() < perfis.size() / 2 || primeiros.empty() || externos.empty()) return false;
+    const double centro = Mediana(centrais), degrau = Mediana(externos) - centro;
+    return degrau >= kDegrauPupila && Mediana(primeiros) - centro < degrau / 2;
+}
+
 // The ring points of one meridian, innermost first, until the rings stop
 // or break the spacing of the ones before; `ultimo` is left at the last.
 void MedeMeridiano(const std::vector<Borda> &b, double primeiroRaio, int m, Deteccao &d)
@@ -980,15 +1014,25 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     const Desfoque desfoque = DesfoqueDosAneis(p, cx, cy);
     EmParalelo(kMeridianos, [&](int inicio, int fim) {
         Perfil perfil;
-        std::vector<double> sigmas;
         for (int m = inicio; m < fim; ++m) {
             const auto dir = Direcao(m);
             Amostra(p, cx, cy, dir[0], dir[1], perfil.valores);
             Bordas(perfil);
-            AjustaAneis(perfil, &desfoque.sigma, sigmas, kPontosAnel, desfoque.inclinacao);
+            perfis[m].swap(perfil.valores);
+            bordas[m].swap(perfil.bordas);
+        }
+    });
+    const double inclinacaoCentro = PrimeiroAnelSobrePupila(perfis, bordas) ? 0.0 : desfoque.inclinacao;
+    EmParalelo(kMeridianos, [&](int inicio, int fim) {
+        Perfil perfil;
+        std::vector<double> sigmas;
+        for (int m = inicio; m < fim; ++m) {
+            perfil.valores.swap(perfis[m]);
+            perfil.bordas.swap(bordas[m]);
+            AjustaAneis(perfil, &desfoque.sigma, sigmas, kPontosAnel, inclinacaoCentro);
             MedeMeridiano(perfil.bordas, primeiroRaio, m, d);
             perfis[m].swap(perfil.valores);
-            bordas[m] = perfil.bordas;
+            bordas[m].swap(perfil.bordas);
         }
     });
 

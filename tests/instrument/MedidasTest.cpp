@@ -242,29 +242,27 @@ std::vector<Caso> Casos()
     // Spheres with and without a pupil, before and after the calibration:
     // the rings crossing the pupil border read as the others (the edge
     // model keeps the background's step apart from the ring), and the
-    // innermost ring reads the same over a pupil and over an iris (the
-    // background's slope inside it is measured). Uncalibrated every point
-    // within 0.10 D and the innermost ring's mean within 0.03 D;
-    // calibrated (on the calibrator's balls, with no pupil border to tilt
-    // the per-ring lines that 6.5 mm reads far beyond their range), 99 % of
-    // the points within 0.05 D.
-    // These pictures put the pattern's centre exactly on a pixel's centre,
-    // where the camera's pixels alias the innermost ring the same way on
-    // every meridian: a 6.5 mm sphere's ring (10 to 14 px) reads 0.03 D
-    // low there, against nothing half a pixel away. So 6.5 and 7.2 mm
-    // guard their mean at 0.04 D and 6.5 mm calibrated at 98.5 % (it has
-    // 98.97 %); the same spheres a quarter and half a pixel off the grid
-    // (a decentration of 0.006 and 0.012 mm) meet the bounds themselves.
+    // innermost ring reads the same over a pupil (flat) and over an iris
+    // (its slope is measured). Uncalibrated every point within 0.10 D and
+    // the innermost ring's mean within 0.03 D; calibrated (on the
+    // calibrator's balls, with no pupil border to tilt the per-ring lines
+    // that 6.5 mm reads far beyond their range), 99 % of the points within
+    // 0.05 D.
+    // Over an iris the slope measured inside the innermost ring carries
+    // about 0.1 grey levels per px of misfit and of the few central pixels'
+    // noise: 6.5 mm without a pupil reads that ring 0.035 D low, and its
+    // row guards 0.04 D. These pictures put the pattern's centre exactly
+    // on a pixel's centre; the same steep spheres a quarter and half a
+    // pixel off the grid (decentred 0.006 and 0.012 mm) read to the same
+    // bounds.
     Criterio fisica{0.10, 1.0, 0.10, 0, 0, 0.03};
     const Criterio calibrada{0.05, 0.99, 0.10, 0, 0, 0.05};
     for (const double raio : {6.5, 6.8, 7.2, 7.6, 8.0, 8.5, 9.0, 9.5, 10.0})
         for (const double pupila : {0.0, 2.5, 3.5, 5.0}) {
-            Criterio naGrade = fisica, calibradaNaGrade = calibrada;
-            if (raio == 6.5 || raio == 7.2) naGrade.mediaPrimeiro = 0.04;
-            if (raio == 6.5) calibradaNaGrade.fracao = 0.985;
-            casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), naGrade, Leitura::Le, false});
-            if (pupila > 0)
-                casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), calibradaNaGrade});
+            Criterio semPupila = fisica;
+            if (raio == 6.5 && pupila == 0) semPupila.mediaPrimeiro = 0.04;
+            casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), semPupila, Leitura::Le, false});
+            if (pupila > 0) casos.push_back({Texto("esfera:%.2f+pupila:%.1f", raio, pupila), calibrada});
         }
     for (const double raio : {6.5, 7.2})
         for (const double fora : {0.006, 0.012}) {
@@ -274,13 +272,11 @@ std::vector<Caso> Casos()
         }
     // Blur: the picture's own blur, measured on the innermost ring, sets how
     // far the rings' curvature moved their edges: up to 1.5 px within
-    // 0.05 D at 99 % of the points; 2 px within 0.10 D at 99 %, its
-    // innermost ring up to 0.11 D (it reads 0.08 D high on the mean once
-    // the calibration spheres' own innermost ring is drawn right); 2.5 px
-    // and more are refused for their contrast.
+    // 0.05 D at 99 % of the points; 2 px every point within 0.10 D (94 %
+    // within 0.05 D); 2.5 px and more are refused for their contrast.
     casos.push_back({"esfera:7.8+desfoque:1.0", {0.05, 0.99, 0.10, 0, 0, 0.05}});
     casos.push_back({"esfera:7.8+desfoque:1.5", {0.05, 0.99, 0.10, 0, 0, 0.05}});
-    casos.push_back({"esfera:7.8+desfoque:2.0", {0.10, 0.99, 0.10, 0.11, 0, 0.05}});
+    casos.push_back({"esfera:7.8+desfoque:2.0", {0.10, 1.0, 0.10, 0, 0, 0.05}});
     for (const double desfoque : {2.5, 3.0})
         casos.push_back({Texto("esfera:7.8+desfoque:%.1f", desfoque), {}, Leitura::Recusa, true, "contraste"});
     // Decentration: the table is corrected for the reflex's offset from the
@@ -323,9 +319,9 @@ std::vector<Caso> Casos()
     // The steepest cone 1.5 mm below the centre stretches its innermost ring
     // beyond the tolerance about the first edges' circle: followed from the
     // neighbouring meridians it is read all round. Its centre, carried from
-    // the two innermost rings, is still 0.63 D off: that bound guards
+    // the two innermost rings, is still 0.65 D off: that bound guards
     // today's level.
-    casos.push_back({"ceratocone:7.7,0.05,0.8,0,-1.5", {0.25, 1.0, 0.25, 0.5, 0.65, 0.25}});
+    casos.push_back({"ceratocone:7.7,0.05,0.8,0,-1.5", {0.25, 1.0, 0.25, 0.5, 0.67, 0.25}});
     // Cones 0.6 mm wide near the centre bend the rings' centres otherwise
     // than the reflex fit assumes: the reflex is found 0.15 px off (1.2 px
     // for 0.05 mm) and the central rings read up to 0.63 D (2.5 D) off. The
