@@ -117,9 +117,14 @@ void AjudaHtml::mostra(QWidget *pai, const QString &pagina, const QString &arqui
     janela_->activateWindow();
 }
 
+QString PastaAjudaDoPrograma()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ajuda"));
+}
+
 ServicoAjuda &ajuda()
 {
-    static AjudaHtml padrao(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("ajuda")));
+    static AjudaHtml padrao(PastaAjudaDoPrograma());
     return instalada != nullptr ? *instalada : padrao;
 }
 

@@ -16,6 +16,9 @@ inline const QString kAjudaPrincipal = QStringLiteral("AjudaPrincipal");
 inline const QString kAjudaAxial = QStringLiteral("AjudaAxial");
 inline const QString kAjudaTangencial = QStringLiteral("AjudaTangencial");
 
+// The help pages shipped beside the running program (its "ajuda" folder).
+QString PastaAjudaDoPrograma();
+
 class ServicoAjuda {
 public:
     virtual ~ServicoAjuda() = default;

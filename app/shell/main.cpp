@@ -13,7 +13,6 @@
 #include "TraducoesQt.h"
 
 #include <QApplication>
-#include <QDir>
 
 int main(int argc, char **argv)
 {
@@ -29,7 +28,7 @@ int main(int argc, char **argv)
     vk::ServicoBarraTarefasNula barraTarefas;
 
     const QString pasta = QCoreApplication::applicationDirPath();
-    vk::AjudaHtml ajuda(QDir(pasta).filePath(QStringLiteral("ajuda")));
+    vk::AjudaHtml ajuda(vk::PastaAjudaDoPrograma());
     vk::instalaAjuda(&ajuda);
     vk::instalaTeclaAjuda(aplicacao);
 

@@ -1,5 +1,6 @@
 #include "EntradaMapa.h"
 #include "AcaoExame.h"
+#include "Ajuda.h"
 #include "MantemBibliotecasQt.h"
 
 #include "JanelaMapa.h"
@@ -73,7 +74,7 @@ std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
         argumentos.DadosPac = cabecalho;
         const std::filesystem::path pasta = QCoreApplication::applicationDirPath().toStdString();
         entrada.pastaPrograma = vk::PastaDeDados(pasta);
-        entrada.pastaAjuda = pasta / "ajuda";
+        entrada.pastaAjuda = vk::PastaAjudaDoPrograma().toStdString();
         entrada.acaoExame = AcaoExameAtual();
 
         auto sessao = std::make_unique<Sessao>();

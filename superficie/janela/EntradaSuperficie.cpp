@@ -1,5 +1,6 @@
 #include "EntradaSuperficie.h"
 #include "AcaoExame.h"
+#include "Ajuda.h"
 #include "MantemBibliotecasQt.h"
 #include "AplicacaoDaChamada.h"
 
@@ -79,7 +80,7 @@ std::int32_t ExecutaProcessaMapa(TipoSuperficie tipo, const ArgumentosProcessaMa
         }
         const std::filesystem::path pasta = QCoreApplication::applicationDirPath().toStdString();
         entrada.pastaPrograma = vk::PastaDeDados(pasta);
-        entrada.pastaAjuda = pasta / "ajuda";
+        entrada.pastaAjuda = vk::PastaAjudaDoPrograma().toStdString();
         entrada.acaoExame = vk::mapa::AcaoExameAtual();
         auto mapa = std::make_shared<MapaSuperficie>();
         const double fator = a.ParamMapa ? a.ParamMapa->FatorCorrecao : 0;
