@@ -137,7 +137,7 @@ TEST(Paginas, CadaSobreposicaoCobreAsAnterioresNaOrdemDaPagina)
             Aplica(efeitos.back(), esperada);
         }
         int decididos = 0;
-        for (size_t i = 0; i < esperada.sizeInBytes() / 4; ++i) {
+        for (qsizetype i = 0; i < esperada.sizeInBytes() / 4; ++i) {
             int pintam = 0;
             QRgb primeira = 0;
             bool diferem = false;
@@ -149,7 +149,9 @@ TEST(Paginas, CadaSobreposicaoCobreAsAnterioresNaOrdemDaPagina)
             }
             decididos += diferem;
         }
-        if (c.ordem.size() > 2) EXPECT_GT(decididos, 50) << nome;
+        if (c.ordem.size() > 2) {
+            EXPECT_GT(decididos, 50) << nome;
+        }
 
         int erros = 0;
         for (int y = 0; y < kAlturaMapaTela; ++y)

@@ -193,7 +193,9 @@ TEST(VkmapaRelatorio, LinhaRecusadaNaoGravaNada)
         const Execucao e = Roda(c.argumentos);
         EXPECT_EQ(e.codigo, c.codigo) << e.erro;
         EXPECT_NE(e.erro.find(c.mensagem), std::string::npos) << e.erro;
-        if (!c.arquivo.isEmpty()) EXPECT_FALSE(QFile::exists(c.arquivo));
+        if (!c.arquivo.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(c.arquivo));
+        }
     }
     QFile f(antigo);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

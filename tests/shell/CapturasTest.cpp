@@ -100,9 +100,13 @@ TEST(Capturas, EveryWindowOfTheShellDrawsItself)
         SCOPED_TRACE(c.arquivo);
         const QImage imagem = c.desenha();
         ASSERT_FALSE(imagem.isNull());
-        if (!c.tamanho.isEmpty()) EXPECT_EQ(imagem.size(), c.tamanho);
+        if (!c.tamanho.isEmpty()) {
+            EXPECT_EQ(imagem.size(), c.tamanho);
+        }
         EXPECT_GE(cores(imagem), c.minimoCores);
-        if (pasta != nullptr) EXPECT_TRUE(imagem.save(QString::fromLocal8Bit(pasta) + "/" + c.arquivo));
+        if (pasta != nullptr) {
+            EXPECT_TRUE(imagem.save(QString::fromLocal8Bit(pasta) + "/" + c.arquivo));
+        }
     }
 }
 
