@@ -3,6 +3,7 @@
 #include "Ajuda.h"
 #include "MantemBibliotecasQt.h"
 
+#include "Entradas.h"
 #include "JanelaMapa.h"
 #include "Modulo.h"
 #include "PastaDados.h"
@@ -20,15 +21,6 @@
 namespace vk::mapa {
 
 namespace {
-
-// A stream of 0 or 1 bytes counts as absent; anything longer must be a bitmap.
-bool LeImagem(VKFluxo *fluxo, QImage &imagem)
-{
-    if (fluxo == nullptr) return true;
-    const auto bytes = vk::leTudo(fluxo);
-    if (bytes.size() < 2) return true;
-    return imagem.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
-}
 
 void MantemBibliotecasDoModulo()
 {
@@ -64,7 +56,8 @@ std::int32_t ExecutaProcessaMapa(Modulo modulo, const ArgumentosProcessaMapa &a)
         argumentos.ModuloMapa = modulo;
 
         EntradaJanela entrada;
-        if (!LeImagem(a.ImagemFrontal, entrada.fotoFrontal) || !LeImagem(a.ImagemLateral, entrada.fotoLateral))
+        if (!LeFotoDaChamada(a.ImagemFrontal, entrada.fotoFrontal) ||
+            !LeFotoDaChamada(a.ImagemLateral, entrada.fotoLateral))
             return 0;
         std::string cabecalho;
         if (a.DadosPac != nullptr) {

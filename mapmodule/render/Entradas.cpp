@@ -66,4 +66,12 @@ std::int32_t ExecutaVisualizar(Modulo modulo, const ArgumentosVisualizar &a)
     }
 }
 
+bool LeFotoDaChamada(VKFluxo *fluxo, QImage &imagem)
+{
+    if (fluxo == nullptr) return true;
+    const auto bytes = vk::leTudo(fluxo);
+    if (bytes.size() < 2) return true;
+    return imagem.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+}
+
 }  // namespace vk::mapa

@@ -6,6 +6,8 @@
 #include "Sessao.h"
 #include "vkmodulo.h"
 
+class QImage;
+
 namespace vk::mapa {
 
 // InfoMapa: the four lines of the module (description, kind, number of map
@@ -38,5 +40,10 @@ struct ArgumentosVisualizar {
 // on the offscreen platform for the length of the call; a host with a bare
 // QCoreApplication gets the pictures without their labels.
 std::int32_t ExecutaVisualizar(Modulo modulo, const ArgumentosVisualizar &argumentos);
+
+// A photograph handed to a map window: a stream of 0 or 1 bytes (or none)
+// counts as absent and leaves `imagem` as it was; anything longer must be a
+// bitmap. False when it is not.
+bool LeFotoDaChamada(VKFluxo *fluxo, QImage &imagem);
 
 }  // namespace vk::mapa

@@ -6,6 +6,7 @@
 
 #include "Curvatura.h"
 #include "DesenhoSuperficie.h"
+#include "Entradas.h"
 #include "JanelaSuperficie.h"
 #include "Miniatura.h"
 #include "Modulo.h"
@@ -24,14 +25,12 @@ namespace vk::superficie {
 
 namespace {
 
-// A stream of 0 or 1 bytes counts as absent; anything longer must be a bitmap.
+// The photographs are not shown, but one that is not a bitmap ends the
+// call as it ends a map window's.
 bool ImagemValida(VKFluxo *fluxo)
 {
-    if (fluxo == nullptr) return true;
-    const auto bytes = vk::leTudo(fluxo);
-    if (bytes.size() < 2) return true;
     QImage imagem;
-    return imagem.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+    return vk::mapa::LeFotoDaChamada(fluxo, imagem);
 }
 
 Exame ExameDe(double cx, double cy, const TPupila *pupila)
