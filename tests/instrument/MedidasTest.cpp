@@ -315,15 +315,17 @@ std::vector<Caso> Casos()
     // the two innermost rings, is still 0.63 D off: that bound guards
     // today's level.
     casos.push_back({"ceratocone:7.7,0.05,0.8,0,-1.5", {0.25, 1.0, 0.25, 0.5, 0.65, 0.25}});
-    // Cones 0.6 mm wide near the centre bend the rings' centres otherwise
-    // than the reflex fit assumes: the reflex is found 0.15 px off (1.2 px
-    // for 0.05 mm) and the central rings read up to 0.63 D (2.5 D) off. The
-    // reading says so; these bounds guard today's level.
+    // Cones 0.6 mm wide near the centre bend the rings' centres beyond the
+    // r^2, r^3 growth of the reflex fit, which then takes an r^4 term too:
+    // the 0.02 mm cone's reflex is found within 0.035 px (0.18 px with the
+    // two terms); it reads ring 0 0.50 D off, 0.21 D beyond. The
+    // 0.05 mm cone's reflex is within 0.04 px (1.1 px before), but even
+    // about the exact reflex its rings read up to 2 D off. Both warn.
     {
-        Caso c{"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.6, 0.65, 0.5, 0.25}};
+        Caso c{"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.25, 0.51, 0.5, 0.25}};
         c.aviso = true;
         casos.push_back(c);
-        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 2.5, 2.5, 1.35, 0.25}};
+        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 1.6, 2.0, 0.8, 0.25}};
         c.aviso = true;
         casos.push_back(c);
     }
