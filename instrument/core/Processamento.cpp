@@ -275,6 +275,30 @@ constexpr int kSetorMinimo = 3;        // degrees
 // and 2.4 D); other cones stay under 0.015 px.
 constexpr double kDesajusteReflexoMaximo = 0.025;  // px
 
+// Near a steep, narrow cone the power changes faster along the meridian than
+// the rings can follow: the innermost ring is read too close on the cone's
+// side, the slope across the meridians on its flanks comes from heights
+// integrated over few rings, and the centre is carried from two rings. Over
+// rings 0-3 such cones change the power's step from ring to ring by more
+// than 1 D (1.02 to 8 D among those read beyond the bounds; the cones read
+// within them 0.97 D at most, except some 0.6 mm wide that reach 1.8 D and
+// are warned all the same); a regular cornea changes it by hundredths,
+// camera noise of 25 grey levels by up to 0.47 D.
+constexpr double kSegundaDiferencaMaxima = 1.0;  // D
+
+// The largest change of the power's step between rings 0-1-2 or 1-2-3 on any
+// meridian that has them.
+double SegundaDiferencaCentral(const Resultado &r)
+{
+    double maior = 0;
+    for (int m = 0; m < kMeridianos; ++m) {
+        if (r.matAng[m] < 4) continue;
+        const double *p = r.matAnel1[m];
+        maior = std::max({maior, std::abs(p[1] - 2 * p[2] + p[3]), std::abs(p[2] - 2 * p[3] + p[4])});
+    }
+    return maior;
+}
+
 std::string Milimetros(double mm)
 {
     char texto[32];
@@ -448,6 +472,10 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
         if (!r->aviso.empty()) r->aviso += "; ";
         r->aviso += "o vértice da córnea não foi localizado com precisão (cone acentuado perto do centro): as potências "
                     "perto do centro podem estar erradas em mais de 0,5 D";
+    } else if (SegundaDiferencaCentral(*r) > kSegundaDiferencaMaxima) {
+        if (!r->aviso.empty()) r->aviso += "; ";
+        r->aviso += "a curvatura muda depressa demais perto do centro (cone acentuado): as potências perto do centro "
+                    "podem estar erradas em mais de 0,5 D";
     }
     return r;
 }

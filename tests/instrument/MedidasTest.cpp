@@ -307,8 +307,32 @@ std::vector<Caso> Casos()
     // toward it, which a plain average over the arc cut off.
     for (const char *m : {"ceratocone:7.7,0.01,0.8,0,0", "ceratocone:7.7,0.02,1.2,0,0", "ceratocone:7.7,0.05,1.0,0,-1",
                           "ceratocone:7.7,0.01,1.2,1.5,0", "ceratocone:7.7,0.04,1.2,0.7,-0.7",
-                          "ceratocone:7.7,0.03,0.8,0,-1", "ceratocone:7.7,0.03,0.8,1,0", "ceratocone:7.7,0.03,0.6,0,0"})
+                          "ceratocone:7.7,0.03,0.8,0,-1", "ceratocone:7.7,0.03,0.8,1,0"})
         casos.push_back({m, cone});
+    // A steep, narrow cone changes the power's step from ring to ring by
+    // more than 1 D over rings 0-3, and the reading warns that its central
+    // powers may be 0.5 D off. This centred one is read within the bounds
+    // all the same; the others are not, and their bounds guard today's
+    // level (the steepest's 3 mm SimK too, 0.32 D low): each was a success
+    // without a word before the warning.
+    {
+        Caso c{"ceratocone:7.7,0.03,0.6,0,0", cone};
+        c.aviso = true;
+        casos.push_back(c);
+        struct Guarda {
+            const char *modelo;
+            double demais, primeiro, centro, simk = 0.25;
+        };
+        for (const Guarda &g : {Guarda{"ceratocone:7.7,0.02,0.6,0,-1", 0.30, 0.51, 0.55},
+                                Guarda{"ceratocone:7.7,0.02,0.6,1,0", 0.33, 0.40, 0.62},
+                                Guarda{"ceratocone:7.7,0.04,0.8,0,-1", 0.27, 0.5, 0.5},
+                                Guarda{"ceratocone:7.7,0.05,0.9,0.7,-0.7", 0.26, 0.5, 0.5},
+                                Guarda{"ceratocone:7.7,0.05,0.6,0,0", 0.38, 1.55, 2.2, 0.35}}) {
+            c = {g.modelo, {0.25, 1.0, g.demais, g.primeiro, g.centro, g.simk}};
+            c.aviso = true;
+            casos.push_back(c);
+        }
+    }
     // The steepest cone 1.5 mm below the centre stretches its innermost ring
     // beyond the tolerance about the first edges' circle: followed from the
     // neighbouring meridians it is read all round. Its centre reads 0.48 D
