@@ -316,6 +316,7 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
         const double dispersao = DispersaoLocal(bruto, d.ultimo, j);
         if (dispersao > kDispersaoMaxima)
             return Falha(motivo, "os anéis não seguem um curso contínuo entre meridianos vizinhos");
+        if (j == kAnelRuido) d.dispersaoRuido = dispersao;
         if (j == kAnelRuido && dispersao > kDispersaoRuidoMaxima)
             return Falha(motivo, "a imagem tem ruído demais para uma leitura confiável");
 

@@ -286,6 +286,14 @@ constexpr double kDesajusteReflexoMaximo = 0.025;  // px
 // camera noise of 25 grey levels by up to 0.47 D.
 constexpr double kSegundaDiferencaMaxima = 1.0;  // D
 
+// Camera noise that a regular cornea reads through (up to 0.036 px of
+// scatter on the third ring, its points within 0.22 D) puts a cone's
+// central points 0.7 to 2 D off: the reflex fit, over four rings' first
+// harmonics, carries the rings' noise to the vertex several times over.
+// Clean pictures of cones scatter up to 0.012 px (0.014 the steepest, 0.6 mm
+// wide), noise of 15 grey levels from 0.018 px.
+constexpr double kRuidoConeMaximo = 0.016;  // px
+
 // The largest change of the power's step between rings 0-1-2 or 1-2-3 on any
 // meridian that has them.
 double SegundaDiferencaCentral(const Resultado &r)
@@ -420,6 +428,9 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     const double escala = (fator > 0 && std::isfinite(fator)) ? fator / kMmPorPixel : 1.0;
     double desajuste = 0;
     CentraNoReflexo(*det, escala, &desajuste);
+    // Only a cornea whose rings are not concentric about one point (a cone
+    // off the centre) has its reflex fitted, and leaves a misfit at all.
+    const bool irregular = desajuste > 0;
     const double ex = (det->centroX - kEixoX) * escala, ey = (det->centroY - kEixoY) * escala;
     if (std::hypot(ex, ey) * kMmPorPixel > kDescentracaoMaxima) {
         if (motivo) *motivo = "o olho não está centrado";
@@ -476,6 +487,10 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
         if (!r->aviso.empty()) r->aviso += "; ";
         r->aviso += "a curvatura muda depressa demais perto do centro (cone acentuado): as potências perto do centro "
                     "podem estar erradas em mais de 0,5 D";
+    } else if (irregular && det->dispersaoRuido > kRuidoConeMaximo) {
+        if (!r->aviso.empty()) r->aviso += "; ";
+        r->aviso += "a imagem tem ruído demais para ler um cone com precisão: as potências perto do centro podem estar "
+                    "erradas em mais de 0,5 D";
     }
     return r;
 }

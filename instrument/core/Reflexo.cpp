@@ -29,6 +29,11 @@ constexpr double kConvergenciaReflexo = 0.005;  // px
 // r^4 term as well (in full from twice it): other cones stay under
 // 0.015 px.
 constexpr double kDesajusteQuarta = 0.015;  // px
+// Camera noise bends the rings' centres too, and the r^4 term would carry
+// it to the vertex: beyond this scatter of the third ring about its
+// neighbours (clean pictures stay under 0.014 px, noise of 15 grey levels
+// gives 0.018) it is left out (the reading warns of the noise).
+constexpr double kRuidoQuarta = 0.016;  // px
 // Farther than this from the detected centre the reflex is not believed
 // (the detection's own centre check stops far less).
 constexpr double kDesvioReflexoMaximo = 8;  // px
@@ -183,7 +188,9 @@ bool DesvioDoReflexo(const Deteccao &d, double escala, double &ax, double &ay, d
         // that growth: the r^4 term then takes it up, the four rings fixing
         // the fit exactly. It carries their noise to the vertex some four
         // times over, so only a bend plainly beyond noise calls for it.
-        const double peso = std::clamp((desajuste - kDesajusteQuarta) / kDesajusteQuarta, 0.0, 1.0);
+        const double peso = d.dispersaoRuido > kRuidoQuarta
+                                 ? 0.0
+                                 : std::clamp((desajuste - kDesajusteQuarta) / kDesajusteQuarta, 0.0, 1.0);
         if (peso > 0) {
             ax += peso * (ConstanteDoAjuste<kAneisReflexo, 4>(r, bx) - ax);
             ay += peso * (ConstanteDoAjuste<kAneisReflexo, 4>(r, by) - ay);

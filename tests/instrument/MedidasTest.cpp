@@ -358,6 +358,18 @@ std::vector<Caso> Casos()
         c.aviso = true;
         casos.push_back(c);
     }
+    // Camera noise on a cone off the centre: the reflex fit carries the
+    // rings' noise to the vertex (without the r^4 term a narrow cone's
+    // bend calls for: with it, 1.6 D), and the central points read 0.6 to
+    // 0.9 D off where a sphere reads within 0.22 D. The reading says so;
+    // these bounds guard today's level.
+    for (const auto &[modelo, semente] : {std::pair{"ceratocone:7.7,0.05,1.0,0,-1+ruido:25", 1u},
+                                          std::pair{"ceratocone:7.7,0.05,1.0,0,-1+ruido:25", 2u},
+                                          std::pair{"ceratocone:7.7,0.03,0.8,0,-1+ruido:20", 1u}}) {
+        Caso c{modelo, {0.25, 1.0, 0.5, 0.9, 0.7, 0.25}, Leitura::Le, true, nullptr, semente};
+        c.aviso = true;
+        casos.push_back(c);
+    }
     return casos;
 }
 
