@@ -104,8 +104,11 @@ bool AjusteDirecional(const Resultado &r, int ponto, double (&coef)[3], double &
 // change with the square of the distance (the distance's odd powers carry
 // only odd harmonics), so the fits to the two innermost rings are carried
 // to distance 0 along r^2: a cone's steep apex is not read at the
-// innermost ring's power. Too few meridians leave the innermost ring's fit,
-// or its mean.
+// innermost ring's power. A cone's power bends along r^2 as well (the
+// 0.05 mm cone 0.8 mm wide 1.5 mm off the centre: its centre 0.48 D off
+// along r^2 alone), so where the rings differ enough to be carried at all,
+// the third ring adds an r^4 term (0.28 D). Too few meridians leave the
+// innermost ring's fit, or its mean.
 void PotenciaNoVertice(Resultado &r)
 {
     double soma = 0;
@@ -123,7 +126,16 @@ void PotenciaNoVertice(Resultado &r)
         for (int c = 0; c < 3; ++c) diferenca = std::max(diferenca, std::abs(coef[c] - externo[c]));
         const double peso = std::clamp((diferenca - kDiferencaAneisCalibracao) / kDiferencaAneisCalibracao, 0.0, 1.0);
         const double b = peso * r0 * r0 / (r1 * r1 - r0 * r0);
-        for (int c = 0; c < 3; ++c) coef[c] += b * (coef[c] - externo[c]);
+        double terceiro[3], r2 = 0;
+        const bool tres = peso > 0 && AjusteDirecional(r, 3, terceiro, r2) && r2 > r1;
+        // x = r^2: the parabola in x through the three rings, at x = 0.
+        const double x0 = r0 * r0, x1 = r1 * r1, x2 = r2 * r2;
+        const double l0 = x1 * x2 / ((x0 - x1) * (x0 - x2)), l1 = x0 * x2 / ((x1 - x0) * (x1 - x2)),
+                     l2 = x0 * x1 / ((x2 - x0) * (x2 - x1));
+        for (int c = 0; c < 3; ++c) {
+            const double dois = coef[c] + b * (coef[c] - externo[c]);
+            coef[c] = tres ? dois + peso * (l0 * coef[c] + l1 * externo[c] + l2 * terceiro[c] - dois) : dois;
+        }
     }
     for (int k = 0; k < kMeridianos; ++k) {
         if (r.matAng[k] < 1) continue;

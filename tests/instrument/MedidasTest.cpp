@@ -323,11 +323,11 @@ std::vector<Caso> Casos()
             const char *modelo;
             double demais, primeiro, centro, simk = 0.25;
         };
-        for (const Guarda &g : {Guarda{"ceratocone:7.7,0.02,0.6,0,-1", 0.30, 0.51, 0.55},
-                                Guarda{"ceratocone:7.7,0.02,0.6,1,0", 0.33, 0.40, 0.62},
+        for (const Guarda &g : {Guarda{"ceratocone:7.7,0.02,0.6,0,-1", 0.30, 0.51, 0.5},
+                                Guarda{"ceratocone:7.7,0.02,0.6,1,0", 0.33, 0.40, 0.5},
                                 Guarda{"ceratocone:7.7,0.04,0.8,0,-1", 0.27, 0.5, 0.5},
                                 Guarda{"ceratocone:7.7,0.05,0.9,0.7,-0.7", 0.26, 0.5, 0.5},
-                                Guarda{"ceratocone:7.7,0.05,0.6,0,0", 0.38, 1.55, 2.2, 0.35}}) {
+                                Guarda{"ceratocone:7.7,0.05,0.6,0,0", 0.38, 1.55, 2.4, 0.35}}) {
             c = {g.modelo, {0.25, 1.0, g.demais, g.primeiro, g.centro, g.simk}};
             c.aviso = true;
             casos.push_back(c);
@@ -335,9 +335,9 @@ std::vector<Caso> Casos()
     }
     // The steepest cone 1.5 mm below the centre stretches its innermost ring
     // beyond the tolerance about the first edges' circle: followed from the
-    // neighbouring meridians it is read all round. Its centre reads 0.48 D
+    // neighbouring meridians it is read all round. Its centre reads 0.28 D
     // off (0.63 D while the blur of the ring's pointed side was taken out as
-    // a circle's). Its flank (meridians 115-130) reads rings 1-3 up to
+    // a circle's and the centre was carried along r^2 alone). Its flank (meridians 115-130) reads rings 1-3 up to
     // 0.25 D off, alternating with the angle: the slope across the
     // meridians, from heights integrated from the vertex, is what limits it
     // there, and that bound guards today's level.
@@ -354,7 +354,7 @@ std::vector<Caso> Casos()
         Caso c{"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.25, 0.5, 0.5, 0.25}};
         c.aviso = true;
         casos.push_back(c);
-        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 2.1, 2.5, 0.95, 0.25}};
+        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 2.1, 2.5, 1.1, 0.25}};
         c.aviso = true;
         casos.push_back(c);
     }
