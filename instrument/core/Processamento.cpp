@@ -155,7 +155,13 @@ void PotenciaNoVertice(Resultado &r)
 // The slope across the meridians comes from the surface itself, its height
 // integrated along each meridian from the vertex; the slope along is then
 // what is left of the whole, a few times over until it settles.
-constexpr int kVizinhosInclinacao = 5;  // meridians either side for the slope across
+// The slope across is the heights' difference over +-7 meridians. Over
+// fewer, what the integrated heights get wrong from meridian to meridian
+// dominates it (+-5 read the flank of a 0.05 mm cone 0.6 mm wide 1.5 mm
+// off the centre 2 D off, and a 0.8 mm one's rings 1-3 0.25 D); over more,
+// the difference spans more of a narrow cone's change round its innermost
+// ring (+-11 put that ring of the 0.8 mm cone 0.5 D off, +-7 0.41 D).
+constexpr int kVizinhosInclinacao = 7;  // meridians either side for the slope across
 constexpr int kVoltasInclinacao = 3;
 
 // Height of meridian `m` at distance `rho` (mm) from the vertex, by the

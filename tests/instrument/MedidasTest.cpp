@@ -337,11 +337,10 @@ std::vector<Caso> Casos()
     // beyond the tolerance about the first edges' circle: followed from the
     // neighbouring meridians it is read all round. Its centre reads 0.28 D
     // off (0.63 D while the blur of the ring's pointed side was taken out as
-    // a circle's and the centre was carried along r^2 alone). Its flank (meridians 115-130) reads rings 1-3 up to
-    // 0.25 D off, alternating with the angle: the slope across the
-    // meridians, from heights integrated from the vertex, is what limits it
-    // there, and that bound guards today's level.
-    casos.push_back({"ceratocone:7.7,0.05,0.8,0,-1.5", {0.25, 1.0, 0.26, 0.5, 0.5, 0.25}});
+    // a circle's and the centre was carried along r^2 alone), its flank
+    // 0.16 D (0.25 D while the slope across the meridians came from +-5 of
+    // them), its innermost ring 0.41 D.
+    casos.push_back({"ceratocone:7.7,0.05,0.8,0,-1.5", cone});
     // Cones 0.6 mm wide near the centre bend the rings' centres beyond the
     // r^2, r^3 growth of the reflex fit, which then takes an r^4 term too:
     // the 0.02 mm cone's reflex is found within 0.035 px (0.18 px with the
@@ -349,12 +348,12 @@ std::vector<Caso> Casos()
     // beyond), yet it still warns. The 0.05 mm cone's reflex is within
     // 0.04 px (1.1 px before), but even about the exact reflex it reads its
     // innermost ring up to 0.5 px too close on the cone's side and its flank
-    // 1 D low: it warns, and these bounds guard today's level.
+    // 1 D off: it warns, and these bounds guard today's level.
     {
         Caso c{"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.25, 0.5, 0.5, 0.25}};
         c.aviso = true;
         casos.push_back(c);
-        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 2.1, 2.5, 1.1, 0.25}};
+        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 1.1, 1.4, 1.0, 0.25}};
         c.aviso = true;
         casos.push_back(c);
     }
