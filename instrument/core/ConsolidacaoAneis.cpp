@@ -252,6 +252,52 @@ double Rms(const Deteccao &bruto, const std::array<int, kMeridianos> &ultimo, in
     return n > 0 ? std::sqrt(soma / n) : 0.0;
 }
 
+// Blur moves a curved edge toward its centre of curvature by s^2 / 2k^-1;
+// the detection gave that back for a circle about the centre (s^2 / 2r).
+// Where a ring bends faster than that circle (the side of a ring a steep
+// cone draws out toward itself, the ends of a strong astigmatism's long
+// axis) its edges sit further in by s^2 / 2 (k - 1 / r). k comes from the
+// ring's smoothed course over a few pixels of arc either side.
+constexpr double kRaioCurvaturaBordas = 80;  // px: beyond, the rings are nearly circles
+constexpr double kArcoCurvatura = 3.0;       // px either side
+
+void CurvaturaDasBordas(Deteccao &d)
+{
+    std::array<double, kMeridianos> correcao{};
+    for (int j = 0; j < kPontosAnel; ++j) {
+        const double s = d.desfoque[j];
+        if (!(s > 0)) continue;
+        double soma = 0;
+        int n = 0;
+        for (int m = 0; m < kMeridianos; ++m)
+            if (d.ultimo[m] >= j) soma += d.distancia[m][j], ++n;
+        if (n == 0 || soma / n > kRaioCurvaturaBordas) continue;
+        const double passo = std::numbers::pi / 180.0;
+        const int vizinhos = std::clamp(static_cast<int>(std::ceil(kArcoCurvatura / (soma / n * passo))), 2, 30);
+        correcao.fill(0);
+        for (int m = 0; m < kMeridianos; ++m) {
+            if (d.ultimo[m] < j) continue;
+            // r = c0 + c1 k + c2 k^2 over the window (k in meridians), by
+            // the sums of a symmetric window.
+            double s0 = 0, s2 = 0, s4 = 0, t0 = 0, t1 = 0, t2 = 0;
+            bool inteira = true;
+            for (int k = -vizinhos; k <= vizinhos && inteira; ++k) {
+                const int mm = (m + k + kMeridianos) % kMeridianos;
+                if (d.ultimo[mm] < j) inteira = false;
+                const double r = d.distancia[mm][j], k2 = double(k) * k;
+                s0 += 1, s2 += k2, s4 += k2 * k2, t0 += r, t1 += r * k, t2 += r * k2;
+            }
+            if (!inteira) continue;
+            const double c2 = (s0 * t2 - s2 * t0) / (s0 * s4 - s2 * s2), c1 = t1 / s2;
+            const double r = d.distancia[m][j], r1 = c1 / passo, r2 = 2 * c2 / (passo * passo);
+            const double k = (r * r + 2 * r1 * r1 - r * r2) / std::pow(r * r + r1 * r1, 1.5);
+            correcao[m] = s * s / 2 * (k - 1 / r);
+        }
+        for (int m = 0; m < kMeridianos; ++m)
+            if (d.ultimo[m] >= j) d.distancia[m][j] += correcao[m];
+    }
+}
+
 }  // namespace
 
 bool ConsolidaAneis(Deteccao &d, std::string *motivo)
@@ -270,6 +316,7 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
         const double dispersao = DispersaoLocal(bruto, d.ultimo, j);
         if (dispersao > kDispersaoMaxima)
             return Falha(motivo, "os anéis não seguem um curso contínuo entre meridianos vizinhos");
+        if (j == kAnelRuido) d.dispersaoRuido = dispersao;
         if (j == kAnelRuido && dispersao > kDispersaoRuidoMaxima)
             return Falha(motivo, "a imagem tem ruído demais para uma leitura confiável");
 
@@ -304,6 +351,8 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
         }
         for (int m : meridianos) d.distancia[m][j] = curso.valor[m];
     }
+
+    CurvaturaDasBordas(d);
 
     // Along a meridian the gap between rings changes slowly (it follows the
     // curvature); a gap that jumps means a ring was skipped or doubled.

@@ -1012,6 +1012,7 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     std::vector<std::vector<float>> perfis(kMeridianos);
     std::vector<std::vector<Borda>> bordas(kMeridianos);
     const Desfoque desfoque = DesfoqueDosAneis(p, cx, cy);
+    d.desfoque = desfoque.sigma;
     EmParalelo(kMeridianos, [&](int inicio, int fim) {
         Perfil perfil;
         for (int m = inicio; m < fim; ++m) {

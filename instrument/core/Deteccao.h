@@ -25,6 +25,12 @@ struct Deteccao {
     std::array<std::array<double, kPontosAnel>, kMeridianos> distancia{};
     std::array<int, kMeridianos> ultimo{};  // last valid ring point; -1 none
     std::array<int, 4> pupila{};            // left, top, right, bottom; zeros: none
+    // The blur (px) each ring's edges were read with; their curvature
+    // about the centre is already taken out of them.
+    std::array<double, kPontosAnel> desfoque{};
+    // The third ring's scatter about its neighbouring meridians (px): the
+    // camera noise the ring points carry.
+    double dispersaoRuido = 0;
 };
 
 // Only a 640 x 480 picture with a clear concentric ring pattern yields a

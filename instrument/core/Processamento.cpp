@@ -104,8 +104,11 @@ bool AjusteDirecional(const Resultado &r, int ponto, double (&coef)[3], double &
 // change with the square of the distance (the distance's odd powers carry
 // only odd harmonics), so the fits to the two innermost rings are carried
 // to distance 0 along r^2: a cone's steep apex is not read at the
-// innermost ring's power. Too few meridians leave the innermost ring's fit,
-// or its mean.
+// innermost ring's power. A cone's power bends along r^2 as well (the
+// 0.05 mm cone 0.8 mm wide 1.5 mm off the centre: its centre 0.48 D off
+// along r^2 alone), so where the rings differ enough to be carried at all,
+// the third ring adds an r^4 term (0.28 D). Too few meridians leave the
+// innermost ring's fit, or its mean.
 void PotenciaNoVertice(Resultado &r)
 {
     double soma = 0;
@@ -123,7 +126,16 @@ void PotenciaNoVertice(Resultado &r)
         for (int c = 0; c < 3; ++c) diferenca = std::max(diferenca, std::abs(coef[c] - externo[c]));
         const double peso = std::clamp((diferenca - kDiferencaAneisCalibracao) / kDiferencaAneisCalibracao, 0.0, 1.0);
         const double b = peso * r0 * r0 / (r1 * r1 - r0 * r0);
-        for (int c = 0; c < 3; ++c) coef[c] += b * (coef[c] - externo[c]);
+        double terceiro[3], r2 = 0;
+        const bool tres = peso > 0 && AjusteDirecional(r, 3, terceiro, r2) && r2 > r1;
+        // x = r^2: the parabola in x through the three rings, at x = 0.
+        const double x0 = r0 * r0, x1 = r1 * r1, x2 = r2 * r2;
+        const double l0 = x1 * x2 / ((x0 - x1) * (x0 - x2)), l1 = x0 * x2 / ((x1 - x0) * (x1 - x2)),
+                     l2 = x0 * x1 / ((x2 - x0) * (x2 - x1));
+        for (int c = 0; c < 3; ++c) {
+            const double dois = coef[c] + b * (coef[c] - externo[c]);
+            coef[c] = tres ? dois + peso * (l0 * coef[c] + l1 * externo[c] + l2 * terceiro[c] - dois) : dois;
+        }
     }
     for (int k = 0; k < kMeridianos; ++k) {
         if (r.matAng[k] < 1) continue;
@@ -143,7 +155,13 @@ void PotenciaNoVertice(Resultado &r)
 // The slope across the meridians comes from the surface itself, its height
 // integrated along each meridian from the vertex; the slope along is then
 // what is left of the whole, a few times over until it settles.
-constexpr int kVizinhosInclinacao = 5;  // meridians either side for the slope across
+// The slope across is the heights' difference over +-7 meridians. Over
+// fewer, what the integrated heights get wrong from meridian to meridian
+// dominates it (+-5 read the flank of a 0.05 mm cone 0.6 mm wide 1.5 mm
+// off the centre 2 D off, and a 0.8 mm one's rings 1-3 0.25 D); over more,
+// the difference spans more of a narrow cone's change round its innermost
+// ring (+-11 put that ring of the 0.8 mm cone 0.5 D off, +-7 0.41 D).
+constexpr int kVizinhosInclinacao = 7;  // meridians either side for the slope across
 constexpr int kVoltasInclinacao = 3;
 
 // Height of meridian `m` at distance `rho` (mm) from the vertex, by the
@@ -275,6 +293,38 @@ constexpr int kSetorMinimo = 3;        // degrees
 // and 2.4 D); other cones stay under 0.015 px.
 constexpr double kDesajusteReflexoMaximo = 0.025;  // px
 
+// Near a steep, narrow cone the power changes faster along the meridian than
+// the rings can follow: the innermost ring is read too close on the cone's
+// side, the slope across the meridians on its flanks comes from heights
+// integrated over few rings, and the centre is carried from two rings. Over
+// rings 0-3 such cones change the power's step from ring to ring by more
+// than 1 D (1.02 to 8 D among those read beyond the bounds; the cones read
+// within them 0.97 D at most, except some 0.6 mm wide that reach 1.8 D and
+// are warned all the same); a regular cornea changes it by hundredths,
+// camera noise of 25 grey levels by up to 0.47 D.
+constexpr double kSegundaDiferencaMaxima = 1.0;  // D
+
+// Camera noise that a regular cornea reads through (up to 0.036 px of
+// scatter on the third ring, its points within 0.22 D) puts a cone's
+// central points 0.7 to 2 D off: the reflex fit, over four rings' first
+// harmonics, carries the rings' noise to the vertex several times over.
+// Clean pictures of cones scatter up to 0.012 px (0.014 the steepest, 0.6 mm
+// wide), noise of 15 grey levels from 0.018 px.
+constexpr double kRuidoConeMaximo = 0.016;  // px
+
+// The largest change of the power's step between rings 0-1-2 or 1-2-3 on any
+// meridian that has them.
+double SegundaDiferencaCentral(const Resultado &r)
+{
+    double maior = 0;
+    for (int m = 0; m < kMeridianos; ++m) {
+        if (r.matAng[m] < 4) continue;
+        const double *p = r.matAnel1[m];
+        maior = std::max({maior, std::abs(p[1] - 2 * p[2] + p[3]), std::abs(p[2] - 2 * p[3] + p[4])});
+    }
+    return maior;
+}
+
 std::string Milimetros(double mm)
 {
     char texto[32];
@@ -396,6 +446,9 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     const double escala = (fator > 0 && std::isfinite(fator)) ? fator / kMmPorPixel : 1.0;
     double desajuste = 0;
     CentraNoReflexo(*det, escala, &desajuste);
+    // Only a cornea whose rings are not concentric about one point (a cone
+    // off the centre) has its reflex fitted, and leaves a misfit at all.
+    const bool irregular = desajuste > 0;
     const double ex = (det->centroX - kEixoX) * escala, ey = (det->centroY - kEixoY) * escala;
     if (std::hypot(ex, ey) * kMmPorPixel > kDescentracaoMaxima) {
         if (motivo) *motivo = "o olho não está centrado";
@@ -448,6 +501,14 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
         if (!r->aviso.empty()) r->aviso += "; ";
         r->aviso += "o vértice da córnea não foi localizado com precisão (cone acentuado perto do centro): as potências "
                     "perto do centro podem estar erradas em mais de 0,5 D";
+    } else if (SegundaDiferencaCentral(*r) > kSegundaDiferencaMaxima) {
+        if (!r->aviso.empty()) r->aviso += "; ";
+        r->aviso += "a curvatura muda depressa demais perto do centro (cone acentuado): as potências perto do centro "
+                    "podem estar erradas em mais de 0,5 D";
+    } else if (irregular && det->dispersaoRuido > kRuidoConeMaximo) {
+        if (!r->aviso.empty()) r->aviso += "; ";
+        r->aviso += "a imagem tem ruído demais para ler um cone com precisão: as potências perto do centro podem estar "
+                    "erradas em mais de 0,5 D";
     }
     return r;
 }

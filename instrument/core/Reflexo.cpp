@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -24,6 +25,15 @@ constexpr int kVoltasRecentragem = 5;
 // regular cornea, camera noise included; a cone spreads them by pixels.
 constexpr double kIrregularidadeMinima = 0.15;  // px
 constexpr double kConvergenciaReflexo = 0.005;  // px
+// Beyond this misfit of the r^2, r^3 growth (px) the rings' centres take an
+// r^4 term as well (in full from twice it): other cones stay under
+// 0.015 px.
+constexpr double kDesajusteQuarta = 0.015;  // px
+// Camera noise bends the rings' centres too, and the r^4 term would carry
+// it to the vertex: beyond this scatter of the third ring about its
+// neighbours (clean pictures stay under 0.014 px, noise of 15 grey levels
+// gives 0.018) it is left out (the reading warns of the noise).
+constexpr double kRuidoQuarta = 0.016;  // px
 // Farther than this from the detected centre the reflex is not believed
 // (the detection's own centre check stops far less).
 constexpr double kDesvioReflexoMaximo = 8;  // px
@@ -112,49 +122,78 @@ Deteccao Recentra(const Deteccao &bruto, double ox, double oy, int aneis = kPont
     return d;
 }
 
+// The constant of ring centres h(r) = c0 + c2 r^2 + c3 r^3 (+ c4 r^4),
+// r in tens of px (the columns stay of one size); `desajuste` receives
+// the largest residue.
+template <int N, int T>
+double ConstanteDoAjuste(const std::array<double, N> &r, const std::array<double, N> &h, double *desajuste = nullptr)
+{
+    cv::Matx<double, N, T> m;
+    cv::Matx<double, N, 1> b;
+    for (int j = 0; j < N; ++j) {
+        const double x = r[j] / 10;
+        double p = x;
+        m(j, 0) = 1;
+        for (int k = 1; k < T; ++k) m(j, k) = (p *= x);
+        b(j) = h[j];
+    }
+    cv::Matx<double, T, 1> c;
+    if (!cv::solve(m, b, c, cv::DECOMP_SVD)) return std::nan("");
+    if (desajuste) {
+        *desajuste = 0;
+        const auto resto = b - m * c;
+        for (int j = 0; j < N; ++j) *desajuste = std::max(*desajuste, std::abs(resto(j)));
+    }
+    return c(0);
+}
+
 // The reflex's offset from the centre of `d` (px), from its rings' first
 // harmonics; false when the rings do not allow the fit.
 bool DesvioDoReflexo(const Deteccao &d, double escala, double &ax, double &ay, double &desajuste)
 {
     const ModeloFisico &modelo = ModeloFisico::instancia();
     std::array<Harmonico, kAneisReflexo> h;
-    std::array<double, kAneisReflexo> g;
+    std::array<double, kAneisReflexo> g, r;
     for (int j = 0; j < kAneisReflexo; ++j) {
         if (!PrimeiroHarmonico(d, j, h[j])) return false;
         g[j] = modelo.excentricidade(j, modelo.raioEquivalente(j, h[j].media * escala));
+        r[j] = h[j].media;
     }
     ax = ay = desajuste = 0;
     for (int volta = 0; volta < kVoltasReflexo; ++volta) {
         const double ex = d.centroX + ax - kEixoX, ey = d.centroY + ay - kEixoY;
-        cv::Matx<double, kAneisReflexo, 3> m;
-        cv::Matx<double, kAneisReflexo, 1> bx, by;
+        std::array<double, kAneisReflexo> bx, by;
         for (int j = 0; j < kAneisReflexo; ++j) {
-            const double r = h[j].media;
-            m(j, 0) = 1, m(j, 1) = r * r, m(j, 2) = r * r * r / 100;
-            bx(j) = h[j].x - g[j] * ex;
-            by(j) = h[j].y - g[j] * ey;
+            bx[j] = h[j].x - g[j] * ex;
+            by[j] = h[j].y - g[j] * ey;
         }
         // A regular cornea leaves the same offset on every ring: that offset
         // is the reflex, without the r^2 and r^3 terms that would carry the
         // rings' noise to the vertex several times over.
         double mx = 0, my = 0, resto = 0;
-        for (int j = 0; j < kAneisReflexo; ++j) mx += bx(j) / kAneisReflexo, my += by(j) / kAneisReflexo;
-        for (int j = 0; j < kAneisReflexo; ++j) resto = std::max(resto, std::hypot(bx(j) - mx, by(j) - my));
+        for (int j = 0; j < kAneisReflexo; ++j) mx += bx[j] / kAneisReflexo, my += by[j] / kAneisReflexo;
+        for (int j = 0; j < kAneisReflexo; ++j) resto = std::max(resto, std::hypot(bx[j] - mx, by[j] - my));
         if (resto < kIrregularidadeMinima) {
             // The two rings the detection centred the pattern on carry the
             // least noise about that centre.
-            ax = (bx(0) + bx(1)) / 2, ay = (by(0) + by(1)) / 2;
+            ax = (bx[0] + bx[1]) / 2, ay = (by[0] + by[1]) / 2;
             desajuste = 0;
             continue;
         }
-        cv::Matx31d cx, cy;
-        if (!cv::solve(m, bx, cx, cv::DECOMP_SVD) || !cv::solve(m, by, cy, cv::DECOMP_SVD)) return false;
-        ax = cx(0), ay = cy(0);
-        desajuste = 0;
-        for (int j = 0; j < kAneisReflexo; ++j) {
-            const double r = h[j].media, f = r * r, g3 = r * r * r / 100;
-            desajuste = std::max(desajuste, std::hypot(bx(j) - (cx(0) + cx(1) * f + cx(2) * g3),
-                                                       by(j) - (cy(0) + cy(1) * f + cy(2) * g3)));
+        double restoX = 0, restoY = 0;
+        ax = ConstanteDoAjuste<kAneisReflexo, 3>(r, bx, &restoX);
+        ay = ConstanteDoAjuste<kAneisReflexo, 3>(r, by, &restoY);
+        desajuste = std::hypot(restoX, restoY);
+        // A narrow cone near the vertex bends the rings' centres beyond
+        // that growth: the r^4 term then takes it up, the four rings fixing
+        // the fit exactly. It carries their noise to the vertex some four
+        // times over, so only a bend plainly beyond noise calls for it.
+        const double peso = d.dispersaoRuido > kRuidoQuarta
+                                 ? 0.0
+                                 : std::clamp((desajuste - kDesajusteQuarta) / kDesajusteQuarta, 0.0, 1.0);
+        if (peso > 0) {
+            ax += peso * (ConstanteDoAjuste<kAneisReflexo, 4>(r, bx) - ax);
+            ay += peso * (ConstanteDoAjuste<kAneisReflexo, 4>(r, by) - ay);
         }
     }
     return std::isfinite(ax) && std::isfinite(ay) && std::hypot(ax, ay) < h[0].media / 2;

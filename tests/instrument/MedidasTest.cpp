@@ -314,23 +314,65 @@ std::vector<Caso> Casos()
     // toward it, which a plain average over the arc cut off.
     for (const char *m : {"ceratocone:7.7,0.01,0.8,0,0", "ceratocone:7.7,0.02,1.2,0,0", "ceratocone:7.7,0.05,1.0,0,-1",
                           "ceratocone:7.7,0.01,1.2,1.5,0", "ceratocone:7.7,0.04,1.2,0.7,-0.7",
-                          "ceratocone:7.7,0.03,0.8,0,-1", "ceratocone:7.7,0.03,0.8,1,0", "ceratocone:7.7,0.03,0.6,0,0"})
+                          "ceratocone:7.7,0.03,0.8,0,-1", "ceratocone:7.7,0.03,0.8,1,0"})
         casos.push_back({m, cone});
-    // The steepest cone 1.5 mm below the centre stretches its innermost ring
-    // beyond the tolerance about the first edges' circle: followed from the
-    // neighbouring meridians it is read all round. Its centre, carried from
-    // the two innermost rings, is still 0.65 D off: that bound guards
-    // today's level.
-    casos.push_back({"ceratocone:7.7,0.05,0.8,0,-1.5", {0.25, 1.0, 0.25, 0.5, 0.67, 0.25}});
-    // Cones 0.6 mm wide near the centre bend the rings' centres otherwise
-    // than the reflex fit assumes: the reflex is found 0.15 px off (1.2 px
-    // for 0.05 mm) and the central rings read up to 0.63 D (2.5 D) off. The
-    // reading says so; these bounds guard today's level.
+    // A steep, narrow cone changes the power's step from ring to ring by
+    // more than 1 D over rings 0-3, and the reading warns that its central
+    // powers may be 0.5 D off. This centred one is read within the bounds
+    // all the same; the others are not, and their bounds guard today's
+    // level (the steepest's 3 mm SimK too, 0.32 D low): each was a success
+    // without a word before the warning.
     {
-        Caso c{"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.6, 0.65, 0.5, 0.25}};
+        Caso c{"ceratocone:7.7,0.03,0.6,0,0", cone};
         c.aviso = true;
         casos.push_back(c);
-        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 2.5, 2.5, 1.35, 0.25}};
+        struct Guarda {
+            const char *modelo;
+            double demais, primeiro, centro, simk = 0.25;
+        };
+        for (const Guarda &g : {Guarda{"ceratocone:7.7,0.02,0.6,0,-1", 0.30, 0.51, 0.5},
+                                Guarda{"ceratocone:7.7,0.02,0.6,1,0", 0.33, 0.40, 0.5},
+                                Guarda{"ceratocone:7.7,0.04,0.8,0,-1", 0.27, 0.5, 0.5},
+                                Guarda{"ceratocone:7.7,0.05,0.9,0.7,-0.7", 0.26, 0.5, 0.5},
+                                Guarda{"ceratocone:7.7,0.05,0.6,0,0", 0.38, 1.55, 2.4, 0.35}}) {
+            c = {g.modelo, {0.25, 1.0, g.demais, g.primeiro, g.centro, g.simk}};
+            c.aviso = true;
+            casos.push_back(c);
+        }
+    }
+    // The steepest cone 1.5 mm below the centre stretches its innermost ring
+    // beyond the tolerance about the first edges' circle: followed from the
+    // neighbouring meridians it is read all round. Its centre reads 0.28 D
+    // off (0.63 D while the blur of the ring's pointed side was taken out as
+    // a circle's and the centre was carried along r^2 alone), its flank
+    // 0.16 D (0.25 D while the slope across the meridians came from +-5 of
+    // them), its innermost ring 0.41 D.
+    casos.push_back({"ceratocone:7.7,0.05,0.8,0,-1.5", cone});
+    // Cones 0.6 mm wide near the centre bend the rings' centres beyond the
+    // r^2, r^3 growth of the reflex fit, which then takes an r^4 term too:
+    // the 0.02 mm cone's reflex is found within 0.035 px (0.18 px with the
+    // two terms) and it reads within the bounds (ring 0 0.47 D, 0.25 D
+    // beyond), yet it still warns. The 0.05 mm cone's reflex is within
+    // 0.04 px (1.1 px before), but even about the exact reflex it reads its
+    // innermost ring up to 0.5 px too close on the cone's side and its flank
+    // 1 D off: it warns, and these bounds guard today's level.
+    {
+        Caso c{"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.25, 0.5, 0.5, 0.25}};
+        c.aviso = true;
+        casos.push_back(c);
+        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 1.1, 1.4, 1.0, 0.25}};
+        c.aviso = true;
+        casos.push_back(c);
+    }
+    // Camera noise on a cone off the centre: the reflex fit carries the
+    // rings' noise to the vertex (without the r^4 term a narrow cone's
+    // bend calls for: with it, 1.6 D), and the central points read 0.6 to
+    // 0.9 D off where a sphere reads within 0.22 D. The reading says so;
+    // these bounds guard today's level.
+    for (const auto &[modelo, semente] : {std::pair{"ceratocone:7.7,0.05,1.0,0,-1+ruido:25", 1u},
+                                          std::pair{"ceratocone:7.7,0.05,1.0,0,-1+ruido:25", 2u},
+                                          std::pair{"ceratocone:7.7,0.03,0.8,0,-1+ruido:20", 1u}}) {
+        Caso c{modelo, {0.25, 1.0, 0.52, 0.9, 0.7, 0.25}, Leitura::Le, true, nullptr, semente};
         c.aviso = true;
         casos.push_back(c);
     }
