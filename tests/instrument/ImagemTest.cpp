@@ -21,7 +21,7 @@ Imagem Degrade(int l, int a)
 
 void Poe32(std::vector<std::uint8_t> &b, size_t pos, std::uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) b[pos + i] = (v >> (8 * i)) & 0xff;
+    for (int i = 0; i < 4; ++i) b.at(pos + i) = (v >> (8 * i)) & 0xff;
 }
 
 // A top-down 8-bit BMP with a grey palette, as other programs write them.
