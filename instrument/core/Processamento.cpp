@@ -312,6 +312,15 @@ constexpr double kSegundaDiferencaMaxima = 1.0;  // D
 // wide), noise of 15 grey levels from 0.018 px.
 constexpr double kRuidoConeMaximo = 0.016;  // px
 
+// Blur smears a steep cone's rings where their course bends fast: a cone
+// whose power's step changes by 0.65 to 0.95 D over rings 0-3 read its
+// rings 1 and beyond 0.37 to 0.43 D off under 1.5 px of added defocus (a
+// picture's blur of 1.96 to 2.04 px) and within 0.26 D under 1.2 px
+// (1.73 px); milder cones (0.15 to 0.29 D) read within 0.24 D at 1.5 px,
+// and the camera's own blur is about 1.33 px.
+constexpr double kDesfoqueConeMaximo = 1.8;          // px
+constexpr double kSegundaDiferencaDesfocada = 0.5;  // D
+
 // The largest change of the power's step between rings 0-1-2 or 1-2-3 on any
 // meridian that has them.
 double SegundaDiferencaCentral(const Resultado &r)
@@ -509,6 +518,11 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
         if (!r->aviso.empty()) r->aviso += "; ";
         r->aviso += "a imagem tem ruído demais para ler um cone com precisão: as potências perto do centro podem estar "
                     "erradas em mais de 0,5 D";
+    } else if (irregular && det->desfoque[0] > kDesfoqueConeMaximo &&
+               SegundaDiferencaCentral(*r) > kSegundaDiferencaDesfocada) {
+        if (!r->aviso.empty()) r->aviso += "; ";
+        r->aviso += "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem estar "
+                    "erradas em mais de 0,25 D";
     }
     return r;
 }
