@@ -609,6 +609,26 @@ std::array<double, 2> Direcao(int linha)
     return {std::cos(a), std::sin(a)};
 }
 
+// The pupil is at least this much darker than the iris (grey levels).
+constexpr double kDegrauPupila = 20;
+
+// The background in gap g of a profile (after bright ring g): its lowest
+// sample, the blurred edges beside it left out; NaN where the gap is too
+// narrow for that.
+double FundoNoIntervalo(const std::vector<float> &v, const std::vector<Borda> &b, int g)
+{
+    const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
+    if (i1 <= i0) return std::numeric_limits<double>::quiet_NaN();
+    return *std::min_element(v.begin() + i0, v.begin() + i1);
+}
+
+// The samples of the dark centre inside a profile's first edge, its blurred
+// edge left out.
+std::pair<int, int> DiscoCentral(const std::vector<Borda> &b)
+{
+    return {static_cast<int>(kInicioCentro / kPasso), static_cast<int>((b[0].r - 2) / kPasso)};
+}
+
 // Pupil box: the background in the gaps between rings is dark over the
 // pupil and brighter over the iris; the box holds the places where it
 // rises (2nd to 98th percentile, against stray meridians).
@@ -620,15 +640,13 @@ void EstimaPupila(const std::vector<std::vector<float>> &perfis, const std::vect
         const auto &v = perfis[m];
         const auto &b = bordas[m];
         if (d.ultimo[m] < 0 || b.empty()) continue;
-        const int fimDisco = static_cast<int>((b[0].r - 2) / kPasso);
-        for (int i = 4; i < fimDisco; ++i) centrais.push_back(v[i]);
-        for (int g = std::max(0, d.ultimo[m] - 4); g < d.ultimo[m]; ++g) {
-            const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
-            if (i1 > i0) externos.push_back(*std::min_element(v.begin() + i0, v.begin() + i1));
-        }
+        const auto [inicioDisco, fimDisco] = DiscoCentral(b);
+        for (int i = inicioDisco; i < fimDisco; ++i) centrais.push_back(v[i]);
+        for (int g = std::max(0, d.ultimo[m] - 4); g < d.ultimo[m]; ++g)
+            if (const double fundo = FundoNoIntervalo(v, b, g); !std::isnan(fundo)) externos.push_back(fundo);
     }
     const double nivelPupila = Mediana(centrais), nivelIris = Mediana(externos);
-    if (nivelIris - nivelPupila >= 20) {
+    if (nivelIris - nivelPupila >= kDegrauPupila) {
         const double limiar = (nivelPupila + nivelIris) / 2;
         std::vector<double> xs, ys;
         for (int m = 0; m < kMeridianos; ++m) {
@@ -636,9 +654,8 @@ void EstimaPupila(const std::vector<std::vector<float>> &perfis, const std::vect
             const auto &b = bordas[m];
             double rAntes = 0, vAntes = nivelPupila;
             for (int g = 0; g < d.ultimo[m]; ++g) {
-                const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
-                if (i1 <= i0) break;
-                const double valor = *std::min_element(v.begin() + i0, v.begin() + i1);
+                const double valor = FundoNoIntervalo(v, b, g);
+                if (std::isnan(valor)) break;
                 const double r = (b[2 * g + 1].r + b[2 * g + 2].r) / 2;
                 if (valor > limiar) {
                     const double rb = rAntes + (r - rAntes) * (limiar - vAntes) / (valor - vAntes);
@@ -794,25 +811,26 @@ struct Desfoque {
     std::array<double, kPontosAnel> sigma;
     double inclinacao;
 };
-Desfoque DesfoqueDosAneis(const Plano &p, double cx, double cy)
+// Read on the profiles of every fifth meridian, with their half-height
+// edges (`perfis`, `bordas`: one per meridian); the slope only when
+// `medeInclinacao` (none otherwise).
+Desfoque DesfoqueDosAneis(const std::vector<std::vector<float>> &perfis,
+                          const std::vector<std::vector<Borda>> &bordas, bool medeInclinacao)
 {
     constexpr int kMeridianosDesfoque = 72;
     constexpr double kLivre = std::numeric_limits<double>::quiet_NaN();
-    // Each meridian's profile, kept for the second fit. The threads below
-    // share the calling thread's copy, through this reference (a name of a
-    // thread-local variable would mean each thread's own).
-    thread_local std::array<Perfil, kMeridianosDesfoque> guardados;
-    std::array<Perfil, kMeridianosDesfoque> &perfis = guardados;
+    // A fit moves its profile's edges: each works on a copy.
+    const auto copia = [&](int k, Perfil &perfil) {
+        const int m = k * kMeridianos / kMeridianosDesfoque;
+        perfil.valores = perfis[m];
+        perfil.bordas = bordas[m];
+    };
     std::array<double, kMeridianosDesfoque> livres{};
     EmParalelo(kMeridianosDesfoque, [&](int inicio, int fim) {
         std::vector<double> sigmas;
         Perfil perfil;
         for (int k = inicio; k < fim; ++k) {
-            const auto dir = Direcao(k * kMeridianos / kMeridianosDesfoque);
-            Amostra(p, cx, cy, dir[0], dir[1], perfis[k].valores, kRaioPrimeirosAneis);
-            Bordas(perfis[k]);
-            perfil.valores = perfis[k].valores;
-            perfil.bordas = perfis[k].bordas;
+            copia(k, perfil);
             AjustaAneis(perfil, nullptr, sigmas, 2);
             livres[k] = sigmas[0];
         }
@@ -823,11 +841,16 @@ Desfoque DesfoqueDosAneis(const Plano &p, double cx, double cy)
     const double geral = todos.size() >= kMeridianosDesfoque / 3 ? Mediana(todos) : kSigmaTotalTipico;
     std::array<double, kPontosAnel> s;
     s.fill(geral);
+    if (!medeInclinacao) return {s, 0.0};
 
     std::array<double, kMeridianosDesfoque> inclinacoes{};
     EmParalelo(kMeridianosDesfoque, [&](int inicio, int fim) {
         std::vector<double> sigmas;
-        for (int k = inicio; k < fim; ++k) AjustaAneis(perfis[k], &s, sigmas, 2, kLivre, &inclinacoes[k]);
+        Perfil perfil;
+        for (int k = inicio; k < fim; ++k) {
+            copia(k, perfil);
+            AjustaAneis(perfil, &s, sigmas, 2, kLivre, &inclinacoes[k]);
+        }
     });
     std::vector<double> medidas;
     for (const double medida : inclinacoes)
@@ -902,21 +925,17 @@ bool EspacamentoDeCornea(const Deteccao &d)
 bool PrimeiroAnelSobrePupila(const std::vector<std::vector<float>> &perfis,
                              const std::vector<std::vector<Borda>> &bordas)
 {
-    constexpr double kDegrauPupila = 20;  // grey levels, as the pupil box asks
     std::vector<double> centrais, primeiros, externos;
     for (size_t m = 0; m < perfis.size(); ++m) {
         const auto &v = perfis[m];
         const auto &b = bordas[m];
         const int aneis = static_cast<int>(b.size()) / 2;
         if (aneis < 3 || !b[0].subida) continue;
-        const auto minimo = [&](int g) {
-            const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
-            return i1 > i0 ? static_cast<double>(*std::min_element(v.begin() + i0, v.begin() + i1)) : -1.0;
-        };
-        const int fimDisco = static_cast<int>((b[0].r - 2) / kPasso);
-        if (fimDisco > 4) centrais.push_back(Mediana(std::vector<double>(v.begin() + 4, v.begin() + fimDisco)));
-        if (const double g = minimo(1); g >= 0) primeiros.push_back(g);
-        if (const double g = minimo(aneis - 2); g >= 0) externos.push_back(g);
+        const auto [inicioDisco, fimDisco] = DiscoCentral(b);
+        if (fimDisco > inicioDisco)
+            centrais.push_back(Mediana(std::vector<double>(v.begin() + inicioDisco, v.begin() + fimDisco)));
+        if (const double g = FundoNoIntervalo(v, b, 1); !std::isnan(g)) primeiros.push_back(g);
+        if (const double g = FundoNoIntervalo(v, b, aneis - 2); !std::isnan(g)) externos.push_back(g);
     }
     if (centrais.size() < perfis.size() / 2 || primeiros.empty() || externos.empty()) return false;
     const double centro = Mediana(centrais), degrau = Mediana(externos) - centro;
@@ -1011,8 +1030,6 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     d.ultimo.fill(-1);
     std::vector<std::vector<float>> perfis(kMeridianos);
     std::vector<std::vector<Borda>> bordas(kMeridianos);
-    const Desfoque desfoque = DesfoqueDosAneis(p, cx, cy);
-    d.desfoque = desfoque.sigma;
     EmParalelo(kMeridianos, [&](int inicio, int fim) {
         Perfil perfil;
         for (int m = inicio; m < fim; ++m) {
@@ -1023,14 +1040,15 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
             bordas[m].swap(perfil.bordas);
         }
     });
-    const double inclinacaoCentro = PrimeiroAnelSobrePupila(perfis, bordas) ? 0.0 : desfoque.inclinacao;
+    const Desfoque desfoque = DesfoqueDosAneis(perfis, bordas, !PrimeiroAnelSobrePupila(perfis, bordas));
+    d.desfoque = desfoque.sigma;
     EmParalelo(kMeridianos, [&](int inicio, int fim) {
         Perfil perfil;
         std::vector<double> sigmas;
         for (int m = inicio; m < fim; ++m) {
             perfil.valores.swap(perfis[m]);
             perfil.bordas.swap(bordas[m]);
-            AjustaAneis(perfil, &desfoque.sigma, sigmas, kPontosAnel, inclinacaoCentro);
+            AjustaAneis(perfil, &desfoque.sigma, sigmas, kPontosAnel, desfoque.inclinacao);
             MedeMeridiano(perfil.bordas, primeiroRaio, m, d);
             perfis[m].swap(perfil.valores);
             bordas[m].swap(perfil.bordas);
