@@ -152,6 +152,29 @@ constexpr double kCurvaturaMinima = 0.02;  // px between parabola and average
 constexpr double kCurvaturaDesvios = 4.0;
 constexpr double kArcoIndependente = 2.0;  // px
 
+// The parabola r = c0 + c1 k + c2 k^2 through ring j on meridians m - v to
+// m + v (k the offset from m), by least squares; none unless the ring has
+// every one of them (at the end of a run of meridians the parabola would
+// extrapolate its last points). The window is symmetric, so its odd sums
+// vanish and the normal equations solve in closed form.
+struct Parabola {
+    double c0, c1, c2;
+};
+std::optional<Parabola> ParabolaNaJanela(const Deteccao &d, const std::array<int, kMeridianos> &ultimo, int j, int m,
+                                         int v)
+{
+    double s0 = 0, s2 = 0, s4 = 0, t0 = 0, t1 = 0, t2 = 0;
+    for (int k = -v; k <= v; ++k) {
+        const int mm = (m + k + kMeridianos) % kMeridianos;
+        if (ultimo[mm] < j) return std::nullopt;
+        const double r = d.distancia[mm][j], k2 = double(k) * k;
+        s0 += 1, s2 += k2, s4 += k2 * k2, t0 += r, t1 += r * k, t2 += r * k2;
+    }
+    if (v < 1) return std::nullopt;
+    const double c2 = (s0 * t2 - s2 * t0) / (s0 * s4 - s2 * s2);
+    return Parabola{(t0 - c2 * s2) / s0, t1 / s2, c2};
+}
+
 Curso CursoMedio(const Deteccao &bruto, const std::array<int, kMeridianos> &ultimo, int j, double raio)
 {
     const double arcoPorMeridiano = raio * std::numbers::pi / 180.0;
@@ -159,53 +182,28 @@ Curso CursoMedio(const Deteccao &bruto, const std::array<int, kMeridianos> &ulti
                                     kVizinhosMediaMaximo);
     Curso curso{};
     curso.valor.fill(std::numeric_limits<double>::quiet_NaN());
-    const auto det3 = [](const double (&x)[3][3]) {
-        return x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) - x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
-               x[0][2] * (x[1][0] * x[2][1] - x[1][1] * x[2][0]);
-    };
     for (int m = 0; m < kMeridianos; ++m) {
         if (ultimo[m] < j) continue;
-        // Sums for the mean and the parabola r = c0 + c1 k + c2 k^2.
-        double s[5] = {}, t[3] = {};
-        for (int k = -vizinhos; k <= vizinhos; ++k) {
-            const int mm = (m + k + kMeridianos) % kMeridianos;
-            if (ultimo[mm] < j) continue;
-            const double r = bruto.distancia[mm][j];
-            double p = 1;
-            for (int e = 0; e < 5; ++e) {
-                s[e] += p;
-                if (e < 3) t[e] += r * p;
-                p *= k;
-            }
-        }
-        const double media = t[0] / s[0];
-        curso.valor[m] = media;
-        // Only over a whole window: at the end of a run of meridians the
-        // parabola would extrapolate its last points.
-        if (s[0] < 2 * vizinhos + 1) continue;
-        // Normal equations, Cramer's rule.
-        const double a[3][3] = {{s[0], s[1], s[2]}, {s[1], s[2], s[3]}, {s[2], s[3], s[4]}};
-        const double d = det3(a);
-        if (std::abs(d) < 1e-9) continue;
-        double c[3];
-        for (int col = 0; col < 3; ++col) {
-            double b[3][3];
-            for (int i = 0; i < 3; ++i)
-                for (int k = 0; k < 3; ++k) b[i][k] = k == col ? t[i] : a[i][k];
-            c[col] = det3(b) / d;
-        }
         double soma = 0;
+        int n = 0;
         for (int k = -vizinhos; k <= vizinhos; ++k) {
             const int mm = (m + k + kMeridianos) % kMeridianos;
-            if (ultimo[mm] < j) continue;
-            const double e = bruto.distancia[mm][j] - (c[0] + c[1] * k + c[2] * k * k);
+            if (ultimo[mm] >= j) soma += bruto.distancia[mm][j], ++n;
+        }
+        const double media = soma / n;
+        curso.valor[m] = media;
+        const auto c = ParabolaNaJanela(bruto, ultimo, j, m, vizinhos);
+        if (!c) continue;
+        soma = 0;
+        for (int k = -vizinhos; k <= vizinhos; ++k) {
+            const double e = bruto.distancia[(m + k + kMeridianos) % kMeridianos][j] - (c->c0 + c->c1 * k + c->c2 * k * k);
             soma += e * e;
         }
-        const double dispersao = std::sqrt(soma / std::max(1.0, s[0] - 3));
-        const double amostras = std::clamp(2 * vizinhos * arcoPorMeridiano / kArcoIndependente, 1.0, s[0]);
+        const double dispersao = std::sqrt(soma / std::max(1, n - 3));
+        const double amostras = std::clamp(2 * vizinhos * arcoPorMeridiano / kArcoIndependente, 1.0, double(n));
         const double limiar = std::max(kCurvaturaMinima, kCurvaturaDesvios * dispersao * std::sqrt(1.25 / amostras));
-        const double peso = std::clamp((std::abs(c[0] - media) - limiar) / limiar, 0.0, 1.0);
-        curso.valor[m] = media + peso * (c[0] - media);
+        const double peso = std::clamp((std::abs(c->c0 - media) - limiar) / limiar, 0.0, 1.0);
+        curso.valor[m] = media + peso * (c->c0 - media);
     }
     return curso;
 }
@@ -277,19 +275,9 @@ void CurvaturaDasBordas(Deteccao &d)
         correcao.fill(0);
         for (int m = 0; m < kMeridianos; ++m) {
             if (d.ultimo[m] < j) continue;
-            // r = c0 + c1 k + c2 k^2 over the window (k in meridians), by
-            // the sums of a symmetric window.
-            double s0 = 0, s2 = 0, s4 = 0, t0 = 0, t1 = 0, t2 = 0;
-            bool inteira = true;
-            for (int k = -vizinhos; k <= vizinhos && inteira; ++k) {
-                const int mm = (m + k + kMeridianos) % kMeridianos;
-                if (d.ultimo[mm] < j) inteira = false;
-                const double r = d.distancia[mm][j], k2 = double(k) * k;
-                s0 += 1, s2 += k2, s4 += k2 * k2, t0 += r, t1 += r * k, t2 += r * k2;
-            }
-            if (!inteira) continue;
-            const double c2 = (s0 * t2 - s2 * t0) / (s0 * s4 - s2 * s2), c1 = t1 / s2;
-            const double r = d.distancia[m][j], r1 = c1 / passo, r2 = 2 * c2 / (passo * passo);
+            const auto c = ParabolaNaJanela(d, d.ultimo, j, m, vizinhos);
+            if (!c) continue;
+            const double r = d.distancia[m][j], r1 = c->c1 / passo, r2 = 2 * c->c2 / (passo * passo);
             const double k = (r * r + 2 * r1 * r1 - r * r2) / std::pow(r * r + r1 * r1, 1.5);
             correcao[m] = s * s / 2 * (k - 1 / r);
         }
