@@ -334,6 +334,29 @@ double SegundaDiferencaCentral(const Resultado &r)
     return maior;
 }
 
+// Why a cone's reading may be off beyond the bounds, or none. `desajuste`
+// is the reflex fit's misfit (0: the rings were concentric).
+const char *AvisoDeCone(const Resultado &r, const Deteccao &det, double desajuste)
+{
+    if (desajuste > kDesajusteReflexoMaximo)
+        return "o vértice da córnea não foi localizado com precisão (cone acentuado perto do centro): as potências "
+               "perto do centro podem estar erradas em mais de 0,5 D";
+    const double segunda = SegundaDiferencaCentral(r);
+    if (segunda > kSegundaDiferencaMaxima)
+        return "a curvatura muda depressa demais perto do centro (cone acentuado): as potências perto do centro "
+               "podem estar erradas em mais de 0,5 D";
+    // Only a cornea whose rings are not concentric about one point (a cone
+    // off the centre) has its reflex fitted, and leaves a misfit at all.
+    if (!(desajuste > 0)) return nullptr;
+    if (det.dispersaoRuido > kRuidoConeMaximo)
+        return "a imagem tem ruído demais para ler um cone com precisão: as potências perto do centro podem estar "
+               "erradas em mais de 0,5 D";
+    if (det.desfoque[0] > kDesfoqueConeMaximo && segunda > kSegundaDiferencaDesfocada)
+        return "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem estar "
+               "erradas em mais de 0,25 D";
+    return nullptr;
+}
+
 std::string Milimetros(double mm)
 {
     char texto[32];
@@ -455,9 +478,6 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     const double escala = (fator > 0 && std::isfinite(fator)) ? fator / kMmPorPixel : 1.0;
     double desajuste = 0;
     CentraNoReflexo(*det, escala, &desajuste);
-    // Only a cornea whose rings are not concentric about one point (a cone
-    // off the centre) has its reflex fitted, and leaves a misfit at all.
-    const bool irregular = desajuste > 0;
     const double ex = (det->centroX - kEixoX) * escala, ey = (det->centroY - kEixoY) * escala;
     if (std::hypot(ex, ey) * kMmPorPixel > kDescentracaoMaxima) {
         if (motivo) *motivo = "o olho não está centrado";
@@ -506,23 +526,9 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     }
     for (int k = 0; k < 4; ++k) r->pupila[k] = det->pupila[k];
     r->aviso = SetoresNaoLidos(*r, kMmPorPixel * escala);
-    if (desajuste > kDesajusteReflexoMaximo) {
+    if (const char *cone = AvisoDeCone(*r, *det, desajuste)) {
         if (!r->aviso.empty()) r->aviso += "; ";
-        r->aviso += "o vértice da córnea não foi localizado com precisão (cone acentuado perto do centro): as potências "
-                    "perto do centro podem estar erradas em mais de 0,5 D";
-    } else if (SegundaDiferencaCentral(*r) > kSegundaDiferencaMaxima) {
-        if (!r->aviso.empty()) r->aviso += "; ";
-        r->aviso += "a curvatura muda depressa demais perto do centro (cone acentuado): as potências perto do centro "
-                    "podem estar erradas em mais de 0,5 D";
-    } else if (irregular && det->dispersaoRuido > kRuidoConeMaximo) {
-        if (!r->aviso.empty()) r->aviso += "; ";
-        r->aviso += "a imagem tem ruído demais para ler um cone com precisão: as potências perto do centro podem estar "
-                    "erradas em mais de 0,5 D";
-    } else if (irregular && det->desfoque[0] > kDesfoqueConeMaximo &&
-               SegundaDiferencaCentral(*r) > kSegundaDiferencaDesfocada) {
-        if (!r->aviso.empty()) r->aviso += "; ";
-        r->aviso += "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem estar "
-                    "erradas em mais de 0,25 D";
+        r->aviso += cone;
     }
     return r;
 }
