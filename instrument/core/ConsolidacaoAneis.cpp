@@ -23,11 +23,15 @@ constexpr double kPixelsPorOrdem = 8.0;
 constexpr int kOrdemMinima = 2;  // the astigmatism's cos 2t, sin 2t at least
 // A strong astigmatism bends the innermost rings with cos 4t, sin 4t too;
 // those terms are kept where they take at least this much off the residue
-// and leave less than this share of it (on a noisy ring they take off next
-// to nothing of the noise).
+// and leave less than this share of it. On the smallest rings camera noise
+// is itself smooth from meridian to meridian (neighbours see the same
+// pixels), and the terms take some of it: a sphere's innermost ring under
+// 25 grey levels keeps 0.79 of its residue or more. A steep cone's bend
+// under 4 grey levels keeps 0.51, and at half it fell back on the
+// astigmatism alone, 0.35 D off on its flanks.
 constexpr int kOrdemAstigmatismoForte = 4;
 constexpr double kGanhoOrdemForte = 0.01;  // px
-constexpr double kRestoOrdemForte = 0.5;
+constexpr double kRestoOrdemForte = 0.65;
 constexpr int kOrdemMaxima = 24;
 // A ring missing on more meridians than this is smoothed by the short
 // average instead: a long gap leaves the harmonics free to swing in it.

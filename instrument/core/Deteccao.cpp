@@ -590,6 +590,30 @@ bool CentroInicial(const Plano &p, double &cx, double &cy)
     return true;
 }
 
+// The camera's noise (grey levels) from the picture itself: the mask
+// [1 -2 1; -2 4 -2; 1 -2 1] cancels any plane and nearly all of the
+// blurred rings, and leaves 6 sigma of white noise; the median of its size
+// over the picture is the flat parts' (the rings' edges are a minority), so
+// the iris' texture and the edges hardly count. Every other pixel of every
+// other row is enough: 76 000 values.
+double RuidoDaCamera(const Imagem &imagem)
+{
+    std::vector<int> resposta;
+    resposta.reserve(static_cast<size_t>(imagem.largura / 2) * (imagem.altura / 2));
+    for (int y = 1; y + 1 < imagem.altura; y += 2)
+        for (int x = 1; x + 1 < imagem.largura; x += 2) {
+            const int cantos =
+                imagem.at(x - 1, y - 1) + imagem.at(x + 1, y - 1) + imagem.at(x - 1, y + 1) + imagem.at(x + 1, y + 1);
+            const int lados = imagem.at(x, y - 1) + imagem.at(x - 1, y) + imagem.at(x + 1, y) + imagem.at(x, y + 1);
+            resposta.push_back(std::abs(cantos - 2 * lados + 4 * imagem.at(x, y)));
+        }
+    if (resposta.empty()) return 0;
+    const auto meio = resposta.begin() + resposta.size() / 2;
+    std::nth_element(resposta.begin(), meio, resposta.end());
+    constexpr double kMadParaDesvio = 1.4826;
+    return kMadParaDesvio * *meio / 6;
+}
+
 // Camera noise of a few grey levels per pixel moves the half-height
 // crossings of the narrow inner rings by tenths of a pixel; a Gaussian of
 // about one pixel takes most of it out while the rings, several pixels
@@ -1028,6 +1052,7 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     d.centroX = cx;
     d.centroY = cy;
     d.ultimo.fill(-1);
+    d.ruidoCamera = RuidoDaCamera(imagem);
     std::vector<std::vector<float>> perfis(kMeridianos);
     std::vector<std::vector<Borda>> bordas(kMeridianos);
     EmParalelo(kMeridianos, [&](int inicio, int fim) {

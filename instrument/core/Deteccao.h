@@ -31,6 +31,9 @@ struct Deteccao {
     // The third ring's scatter about its neighbouring meridians (px): the
     // camera noise the ring points carry.
     double dispersaoRuido = 0;
+    // The camera's noise on single pixels (grey levels), read off the
+    // picture.
+    double ruidoCamera = 0;
 };
 
 // Only a 640 x 480 picture with a clear concentric ring pattern yields a

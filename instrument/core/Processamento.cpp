@@ -312,14 +312,26 @@ constexpr double kSegundaDiferencaMaxima = 1.0;  // D
 // wide), noise of 15 grey levels from 0.018 px.
 constexpr double kRuidoConeMaximo = 0.016;  // px
 
-// Blur smears a steep cone's rings where their course bends fast: a cone
-// whose power's step changes by 0.65 to 0.95 D over rings 0-3 read its
-// rings 1 and beyond 0.37 to 0.43 D off under 1.5 px of added defocus (a
-// picture's blur of 1.96 to 2.04 px) and within 0.26 D under 1.2 px
-// (1.73 px); milder cones (0.15 to 0.29 D) read within 0.24 D at 1.5 px,
-// and the camera's own blur is about 1.33 px.
-constexpr double kDesfoqueConeMaximo = 1.8;          // px
-constexpr double kSegundaDiferencaDesfocada = 0.5;  // D
+// A steep cone off the centre changes the power's step from ring to ring
+// by more than this over rings 0-3 (0.65 to 0.95 D among those under the
+// warning above; milder cones 0.15 to 0.42 D). Such a cone reads close to
+// the bounds on a clean picture, and blur or noise push it over them.
+constexpr double kSegundaDiferencaAcentuado = 0.5;  // D
+
+// Blur smears a steep cone's rings where their course bends fast: such a
+// cone read its rings 1 and beyond 0.37 to 0.43 D off under 1.5 px of
+// added defocus (a picture's blur of 1.96 to 2.04 px) and within 0.26 D
+// under 1.2 px (1.73 px); milder cones read within 0.24 D at 1.5 px, and
+// the camera's own blur is about 1.33 px.
+constexpr double kDesfoqueConeMaximo = 1.8;  // px
+
+// The camera's noise on single pixels, where the scatter of the rings
+// cannot yet tell it from a cone's shape: a steep cone read its rings 1
+// and beyond 0.25 to 0.36 D off (the 0.05 x 0.8 mm cone 1.5 mm below the
+// centre its innermost ring 0.51 to 0.55 D) under noise of 4 to 8 grey
+// levels, against 0.20 D under the camera's own 2; milder cones read
+// within the bounds up to 12.
+constexpr double kRuidoCameraConeMaximo = 3.6;  // grey levels
 
 // The largest change of the power's step between rings 0-1-2 or 1-2-3 on any
 // meridian that has them.
@@ -348,10 +360,11 @@ const char *AvisoDeCone(const Resultado &r, const Deteccao &det, double desajust
     // Only a cornea whose rings are not concentric about one point (a cone
     // off the centre) has its reflex fitted, and leaves a misfit at all.
     if (!(desajuste > 0)) return nullptr;
-    if (det.dispersaoRuido > kRuidoConeMaximo)
+    const bool acentuado = segunda > kSegundaDiferencaAcentuado;
+    if (det.dispersaoRuido > kRuidoConeMaximo || (acentuado && det.ruidoCamera > kRuidoCameraConeMaximo))
         return "a imagem tem ruído demais para ler um cone com precisão: as potências perto do centro podem estar "
-               "erradas em mais de 0,5 D";
-    if (det.desfoque[0] > kDesfoqueConeMaximo && segunda > kSegundaDiferencaDesfocada)
+               "erradas em mais de 0,25 D";
+    if (acentuado && det.desfoque[0] > kDesfoqueConeMaximo)
         return "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem estar "
                "erradas em mais de 0,25 D";
     return nullptr;

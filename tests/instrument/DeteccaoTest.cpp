@@ -140,3 +140,20 @@ TEST(Concorrencia, DeteccoesSimultaneasDaoOMesmoQueUmaSo)
             EXPECT_EQ(b.pupila, a.pupila);
         }
 }
+
+// The camera's noise is read off the picture itself, whatever the cornea
+// draws: the rings, a toric's or a cone's bends and the iris' texture do
+// not count as noise. The renderer adds its noise in grey levels per pixel
+// before rounding.
+TEST(Ruido, ARuidoDaCameraEOQueORenderizadorAcrescentou)
+{
+    for (const char *base : {"esfera:7.8", "torica:7.9000,6.9271,30", "ceratocone:7.7,0.05,1.0,0,-1"})
+        for (const double sigma : {0.0, 2.0, 6.0, 12.0}) {
+            const std::string modelo = std::string(base) + "+ruido:" + std::to_string(sigma);
+            SCOPED_TRACE(modelo);
+            const auto d = DetectaAneis(Renderizada(modelo));
+            ASSERT_TRUE(d);
+            // Rounding to whole grey levels alone leaves about 0.3.
+            EXPECT_NEAR(d->ruidoCamera, std::max(sigma, 0.3), 0.35);
+        }
+}

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -319,7 +320,8 @@ std::vector<Caso> Casos()
     // A steep, narrow cone changes the power's step from ring to ring by
     // more than 1 D over rings 0-3, and the reading warns that its central
     // powers may be 0.5 D off. This centred one is read within the bounds
-    // all the same; the others are not, and their bounds guard today's
+    // all the same, and so is the 0.05 x 0.9 mm cone off the centre; the
+    // others are not, and their bounds guard today's
     // level (the steepest's 3 mm SimK too, 0.32 D low): each was a success
     // without a word before the warning.
     {
@@ -333,7 +335,7 @@ std::vector<Caso> Casos()
         for (const Guarda &g : {Guarda{"ceratocone:7.7,0.02,0.6,0,-1", 0.30, 0.51, 0.5},
                                 Guarda{"ceratocone:7.7,0.02,0.6,1,0", 0.33, 0.40, 0.5},
                                 Guarda{"ceratocone:7.7,0.04,0.8,0,-1", 0.27, 0.5, 0.5},
-                                Guarda{"ceratocone:7.7,0.05,0.9,0.7,-0.7", 0.26, 0.5, 0.5},
+                                Guarda{"ceratocone:7.7,0.05,0.9,0.7,-0.7", 0.25, 0.5, 0.5},
                                 Guarda{"ceratocone:7.7,0.05,0.6,0,0", 0.38, 1.55, 2.4, 0.35}}) {
             c = {g.modelo, {0.25, 1.0, g.demais, g.primeiro, g.centro, g.simk}};
             c.aviso = true;
@@ -376,13 +378,29 @@ std::vector<Caso> Casos()
     }
     // Camera noise on a cone off the centre: the reflex fit carries the
     // rings' noise to the vertex (without the r^4 term a narrow cone's
-    // bend calls for: with it, 1.6 D), and the central points read 0.6 to
-    // 0.9 D off where a sphere reads within 0.22 D. The reading says so;
+    // bend calls for: with it, 1.6 D), and the central points read up to
+    // 0.7 D off where a sphere reads within 0.22 D. The reading says so;
     // these bounds guard today's level.
     for (const auto &[modelo, semente] : {std::pair{"ceratocone:7.7,0.05,1.0,0,-1+ruido:25", 1u},
                                           std::pair{"ceratocone:7.7,0.05,1.0,0,-1+ruido:25", 2u},
                                           std::pair{"ceratocone:7.7,0.03,0.8,0,-1+ruido:20", 1u}}) {
         Caso c{modelo, {0.25, 1.0, 0.52, 0.9, 0.7, 0.25}, Leitura::Le, true, nullptr, semente};
+        c.aviso = true;
+        casos.push_back(c);
+    }
+    // Milder noise, that the rings' scatter cannot tell from a cone's own
+    // bends: a mild cone reads within the bounds under 10 grey levels, a
+    // steep one goes beyond them from 4 (6 here: rings 1 and beyond
+    // 0.32 D off, and the cone 1.5 mm below the centre its innermost ring
+    // 0.55 D), and the reading warns of the noise it measured on the
+    // picture. The innermost ring of a steep cone took a course too smooth
+    // for it under noise (its cos 4t terms were not kept where they took
+    // just under half the residue off, the noise being the rest): 0.35 D
+    // off on rings 1 and beyond at 4 grey levels, now 0.25 D.
+    casos.push_back({"ceratocone:7.7,0.04,1.2,0.7,-0.7+ruido:10", cone});
+    for (const auto &[modelo, demais, primeiro] : {std::tuple{"ceratocone:7.7,0.05,1.0,0,-1+ruido:6", 0.33, 0.5},
+                                                   std::tuple{"ceratocone:7.7,0.05,0.8,0,-1.5+ruido:6", 0.30, 0.56}}) {
+        Caso c{modelo, {0.25, 1.0, demais, primeiro, 0.5, 0.25}};
         c.aviso = true;
         casos.push_back(c);
     }
