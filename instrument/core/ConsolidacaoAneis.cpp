@@ -25,13 +25,17 @@ constexpr int kOrdemMinima = 2;  // the astigmatism's cos 2t, sin 2t at least
 // those terms are kept where they take at least this much off the residue
 // and leave less than this share of it. On the smallest rings camera noise
 // is itself smooth from meridian to meridian (neighbours see the same
-// pixels), and the terms take some of it: a sphere's innermost ring under
-// 25 grey levels keeps 0.79 of its residue or more. A steep cone's bend
-// under 4 grey levels keeps 0.51, and at half it fell back on the
-// astigmatism alone, 0.35 D off on its flanks.
+// pixels), and the terms take some of it: under 10 grey levels a 6.8 mm
+// sphere's innermost ring kept under 0.65 of its residue on one picture,
+// and that ring read 0.36 D off with them (0.10 D without). On a clean
+// picture (the camera's own noise is 2 grey levels) what is left is the
+// ring's shape: the innermost rings of steep cones keep 0.5 to 0.65, and
+// at half the smoother course put their flanks up to 0.26 D off.
 constexpr int kOrdemAstigmatismoForte = 4;
 constexpr double kGanhoOrdemForte = 0.01;  // px
-constexpr double kRestoOrdemForte = 0.65;
+constexpr double kRestoOrdemForte = 0.5;
+constexpr double kRestoOrdemForteLimpa = 0.65;
+constexpr double kRuidoCameraLimpa = 3.0;  // grey levels
 constexpr int kOrdemMaxima = 24;
 // A ring missing on more meridians than this is smoothed by the short
 // average instead: a long gap leaves the harmonics free to swing in it.
@@ -321,9 +325,10 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
             auto harmonico = CursoHarmonico(meridianos, r, ordem);
             double residuo = harmonico ? Rms(bruto, d.ultimo, j, *harmonico) : 1e9;
             if (ordem < kOrdemAstigmatismoForte) {
+                const double resto = d.ruidoCamera <= kRuidoCameraLimpa ? kRestoOrdemForteLimpa : kRestoOrdemForte;
                 auto forte = CursoHarmonico(meridianos, r, kOrdemAstigmatismoForte);
                 const double residuoForte = forte ? Rms(bruto, d.ultimo, j, *forte) : 1e9;
-                if (residuoForte < residuo - kGanhoOrdemForte && residuoForte < kRestoOrdemForte * residuo)
+                if (residuoForte < residuo - kGanhoOrdemForte && residuoForte < resto * residuo)
                     harmonico = std::move(forte), residuo = residuoForte;
             }
             const double residuoMedia = Rms(bruto, d.ultimo, j, curso);

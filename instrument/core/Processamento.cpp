@@ -330,8 +330,16 @@ constexpr double kDesfoqueConeMaximo = 1.8;  // px
 // and beyond 0.25 to 0.36 D off (the 0.05 x 0.8 mm cone 1.5 mm below the
 // centre its innermost ring 0.51 to 0.55 D) under noise of 4 to 8 grey
 // levels, against 0.20 D under the camera's own 2; milder cones read
-// within the bounds up to 12.
+// within the bounds up to 12 (any cornea warns beyond 5.5, below).
 constexpr double kRuidoCameraConeMaximo = 3.6;  // grey levels
+
+// Camera noise that any cornea reads through within 0.25 D: a 6 D toric,
+// the most sensitive, reads its innermost ring 0.03 D further off per grey
+// level (0.21 D at 5 on the worst of six pictures at each of four axes,
+// 0.24 D at 6, 0.29 D at 8, 0.41 D at 16), a sphere 0.02 D. Beyond it the
+// reading warns; beyond some 30 grey levels the rings' scatter refuses the
+// picture.
+constexpr double kRuidoCameraMaximo = 5.5;  // grey levels
 
 // The largest change of the power's step between rings 0-1-2 or 1-2-3 on any
 // meridian that has them.
@@ -539,9 +547,13 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     }
     for (int k = 0; k < 4; ++k) r->pupila[k] = det->pupila[k];
     r->aviso = SetoresNaoLidos(*r, kMmPorPixel * escala);
-    if (const char *cone = AvisoDeCone(*r, *det, desajuste)) {
+    const char *precisao = AvisoDeCone(*r, *det, desajuste);
+    if (!precisao && det->ruidoCamera > kRuidoCameraMaximo)
+        precisao = "a imagem tem ruído demais para uma leitura precisa: as potências podem estar erradas em mais de "
+                   "0,25 D";
+    if (precisao) {
         if (!r->aviso.empty()) r->aviso += "; ";
-        r->aviso += cone;
+        r->aviso += precisao;
     }
     return r;
 }

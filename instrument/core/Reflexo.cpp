@@ -22,8 +22,12 @@ constexpr int kMeridianosReflexoMinimo = kMeridianos / 2;
 constexpr int kVoltasReflexo = 3;
 constexpr int kVoltasRecentragem = 5;
 // The rings' centres (after the table's eccentricity) agree to this on a
-// regular cornea, camera noise included; a cone spreads them by pixels.
-constexpr double kIrregularidadeMinima = 0.15;  // px
+// regular cornea, camera noise included (30 grey levels spread them by up
+// to 0.066 px); a cone spreads them by pixels, and even a small one far
+// out by a tenth: one 0.01 mm high and 0.6 mm wide, 1.5 mm off the centre,
+// spreads them by 0.11 px, and read as a regular cornea (centred on its
+// two innermost rings) its innermost ring was 0.7 D off.
+constexpr double kIrregularidadeMinima = 0.1;  // px
 constexpr double kConvergenciaReflexo = 0.005;  // px
 // Beyond this misfit of the r^2, r^3 growth (px) the rings' centres take an
 // r^4 term as well (in full from twice it): other cones stay under
