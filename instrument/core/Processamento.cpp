@@ -319,11 +319,12 @@ constexpr double kRuidoConeMaximo = 0.016;  // px
 constexpr double kSegundaDiferencaAcentuado = 0.5;  // D
 
 // Blur smears a steep cone's rings where their course bends fast: such a
-// cone read its rings 1 and beyond 0.37 to 0.43 D off under 1.5 px of
-// added defocus (a picture's blur of 1.96 to 2.04 px) and within 0.26 D
-// under 1.2 px (1.73 px); milder cones read within 0.24 D at 1.5 px, and
-// the camera's own blur is about 1.33 px.
-constexpr double kDesfoqueConeMaximo = 1.8;  // px
+// cone read its rings 1 and beyond up to 0.37 D off under 1.5 px of added
+// defocus (a picture's blur of 1.96 to 2.04 px), 0.254 D under 1.2 px
+// (1.68 to 1.73 px) and within 0.24 D under 1.1 px (1.60 to 1.64 px);
+// milder cones read within 0.24 D at 1.5 px, and the camera's own blur is
+// about 1.33 px.
+constexpr double kDesfoqueConeMaximo = 1.65;  // px
 
 // The camera's noise on single pixels, where the scatter of the rings
 // cannot yet tell it from a cone's shape: a steep cone read its rings 1

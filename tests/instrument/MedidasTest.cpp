@@ -382,10 +382,13 @@ std::vector<Caso> Casos()
     }
     // A blurred picture of a cone: the milder ones read within the bounds
     // under 1.5 px of added defocus; steeper ones read their flanks up to
-    // 0.43 D off, and the reading says the picture is too blurred for them.
+    // 0.37 D off (0.254 D under 1.2 px, whose picture blur of 1.69 px the
+    // warning once let through), and the reading says the picture is too
+    // blurred for them.
     casos.push_back({"ceratocone:7.7,0.01,1.2,1.5,0+desfoque:1.5", cone});
     casos.push_back({"ceratocone:7.7,0.04,1.2,0.7,-0.7+desfoque:1.5", cone});
-    for (const char *m : {"ceratocone:7.7,0.03,0.8,1,0+desfoque:1.5", "ceratocone:7.7,0.05,1.0,0,-1+desfoque:1.5"}) {
+    for (const char *m : {"ceratocone:7.7,0.03,0.8,1,0+desfoque:1.5", "ceratocone:7.7,0.05,1.0,0,-1+desfoque:1.5",
+                          "ceratocone:7.7,0.05,1.0,0,-1+desfoque:1.2"}) {
         Caso c{m, {0.25, 1.0, 0.45, 0.5, 0.5, 0.25}};
         c.aviso = true;
         casos.push_back(c);
