@@ -313,9 +313,10 @@ constexpr double kSegundaDiferencaMaxima = 1.0;  // D
 constexpr double kRuidoConeMaximo = 0.016;  // px
 
 // A steep cone off the centre changes the power's step from ring to ring
-// by more than this over rings 0-3 (0.65 to 0.95 D among those under the
-// warning above; milder cones 0.15 to 0.42 D). Such a cone reads close to
-// the bounds on a clean picture, and blur or noise push it over them.
+// by more than this over rings 0-3 (0.65 to 0.95 D among the cones below
+// the 1 D of the warning above; milder cones 0.15 to 0.42 D). Such a cone
+// reads close to the bounds on a clean picture, and blur or noise push it
+// over them.
 constexpr double kSegundaDiferencaAcentuado = 0.5;  // D
 
 // Blur smears a steep cone's rings where their course bends fast: such a
