@@ -1,5 +1,7 @@
 #include "ConsolidacaoAneis.h"
 
+#include "Estatistica.h"
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -49,7 +51,6 @@ constexpr double kArcoMedia = 5.0;  // px of arc either side
 // whole ring), never below a floor that pixel noise does not reach.
 constexpr double kResiduoMinimo = 0.5;  // px
 constexpr double kDesviosRobustos = 4.0;
-constexpr double kMadParaDesvio = 1.4826;  // median absolute deviation to sigma, normal noise
 constexpr int kIteracoesRobustas = 3;
 
 // Harmonics stand for a ring when they leave no more than this times the
@@ -73,14 +74,6 @@ constexpr double kRazaoEspacamentoConeMaxima = 1.7;  // when the neighbouring me
 constexpr int kVizinhosEspacamento = 2;
 constexpr double kDiferencaRazaoVizinhos = 0.05;
 constexpr double kFracaoIncoerenteMaxima = 0.05;  // of the meridians, before the picture is refused
-
-double Mediana(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    const auto meio = v.begin() + v.size() / 2;
-    std::nth_element(v.begin(), meio, v.end());
-    return *meio;
-}
 
 using PorMeridiano = std::array<double, kMeridianos>;
 

@@ -1,6 +1,7 @@
 #include "Deteccao.h"
 
 #include "ConsolidacaoAneis.h"
+#include "Estatistica.h"
 #include "ModeloFisico.h"
 
 #include <opencv2/core.hpp>
@@ -542,14 +543,6 @@ Circulo AjustaCirculo(const std::vector<std::array<double, 2>> &pts)
     return c;
 }
 
-double Mediana(std::vector<double> v)
-{
-    if (v.empty()) return 0;
-    const auto meio = v.begin() + v.size() / 2;
-    std::nth_element(v.begin(), meio, v.end());
-    return *meio;
-}
-
 // A first guess of the centre: the middle of the fine structure (the rings),
 // then the darkest spot near it (the opening of the target).
 bool CentroInicial(const Plano &p, double &cx, double &cy)
@@ -598,7 +591,7 @@ bool CentroInicial(const Plano &p, double &cx, double &cy)
 // other row is enough: 76 000 values.
 double RuidoDaCamera(const Imagem &imagem)
 {
-    std::vector<int> resposta;
+    std::vector<double> resposta;
     resposta.reserve(static_cast<size_t>(imagem.largura / 2) * (imagem.altura / 2));
     for (int y = 1; y + 1 < imagem.altura; y += 2)
         for (int x = 1; x + 1 < imagem.largura; x += 2) {
@@ -607,11 +600,7 @@ double RuidoDaCamera(const Imagem &imagem)
             const int lados = imagem.at(x, y - 1) + imagem.at(x - 1, y) + imagem.at(x + 1, y) + imagem.at(x, y + 1);
             resposta.push_back(std::abs(cantos - 2 * lados + 4 * imagem.at(x, y)));
         }
-    if (resposta.empty()) return 0;
-    const auto meio = resposta.begin() + resposta.size() / 2;
-    std::nth_element(resposta.begin(), meio, resposta.end());
-    constexpr double kMadParaDesvio = 1.4826;
-    return kMadParaDesvio * *meio / 6;
+    return kMadParaDesvio * Mediana(std::move(resposta)) / 6;
 }
 
 // Camera noise of a few grey levels per pixel moves the half-height

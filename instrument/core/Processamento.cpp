@@ -2,6 +2,7 @@
 
 #include "ArquivoIni.h"
 #include "Arquivos.h"
+#include "Estatistica.h"
 #include "ModeloFisico.h"
 #include "Numeros.h"
 #include "Reflexo.h"
@@ -356,10 +357,14 @@ double SegundaDiferencaCentral(const Resultado &r)
     return maior;
 }
 
-// Why a cone's reading may be off beyond the bounds, or none. `desajuste`
-// is the reflex fit's misfit (0: the rings were concentric).
-const char *AvisoDeCone(const Resultado &r, const Deteccao &det, double desajuste)
+// Why a reading may be off beyond the bounds, or none: a cone the rings
+// cannot follow, or a picture too noisy or blurred for it, or a picture
+// too noisy for any cornea. `desajuste` is the reflex fit's misfit (0: the
+// rings were concentric).
+const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desajuste)
 {
+    constexpr const char *kRuidoGeral =
+        "a imagem tem ruído demais para uma leitura precisa: as potências podem estar erradas em mais de 0,25 D";
     if (desajuste > kDesajusteReflexoMaximo)
         return "o vértice da córnea não foi localizado com precisão (cone acentuado perto do centro): as potências "
                "perto do centro podem estar erradas em mais de 0,5 D";
@@ -369,15 +374,16 @@ const char *AvisoDeCone(const Resultado &r, const Deteccao &det, double desajust
                "podem estar erradas em mais de 0,5 D";
     // Only a cornea whose rings are not concentric about one point (a cone
     // off the centre) has its reflex fitted, and leaves a misfit at all.
-    if (!(desajuste > 0)) return nullptr;
-    const bool acentuado = segunda > kSegundaDiferencaAcentuado;
-    if (det.dispersaoRuido > kRuidoConeMaximo || (acentuado && det.ruidoCamera > kRuidoCameraConeMaximo))
-        return "a imagem tem ruído demais para ler um cone com precisão: as potências perto do centro podem estar "
-               "erradas em mais de 0,25 D";
-    if (acentuado && det.desfoque[0] > kDesfoqueConeMaximo)
-        return "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem estar "
-               "erradas em mais de 0,25 D";
-    return nullptr;
+    if (desajuste > 0) {
+        const bool acentuado = segunda > kSegundaDiferencaAcentuado;
+        if (det.dispersaoRuido > kRuidoConeMaximo || (acentuado && det.ruidoCamera > kRuidoCameraConeMaximo))
+            return "a imagem tem ruído demais para ler um cone com precisão: as potências perto do centro podem "
+                   "estar erradas em mais de 0,25 D";
+        if (acentuado && det.desfoque[0] > kDesfoqueConeMaximo)
+            return "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem "
+                   "estar erradas em mais de 0,25 D";
+    }
+    return det.ruidoCamera > kRuidoCameraMaximo ? kRuidoGeral : nullptr;
 }
 
 std::string Milimetros(double mm)
@@ -397,9 +403,7 @@ std::string SetoresNaoLidos(const Resultado &r, double mmPorPixel)
         alcance[m] = r.matAng[m] >= 1 ? r.matAnel2[m][r.matAng[m]] * mmPorPixel : 0;
         todos.push_back(alcance[m]);
     }
-    const auto meio = todos.begin() + todos.size() / 2;
-    std::nth_element(todos.begin(), meio, todos.end());
-    const double mediana = *meio;
+    const double mediana = Mediana(std::move(todos));
     std::array<bool, kMeridianos> curto{};
     int primeiroLido = -1;
     for (int m = 0; m < kMeridianos; ++m) {
@@ -549,11 +553,7 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     }
     for (int k = 0; k < 4; ++k) r->pupila[k] = det->pupila[k];
     r->aviso = SetoresNaoLidos(*r, kMmPorPixel * escala);
-    const char *precisao = AvisoDeCone(*r, *det, desajuste);
-    if (!precisao && det->ruidoCamera > kRuidoCameraMaximo)
-        precisao = "a imagem tem ruído demais para uma leitura precisa: as potências podem estar erradas em mais de "
-                   "0,25 D";
-    if (precisao) {
+    if (const char *precisao = AvisoDePrecisao(*r, *det, desajuste)) {
         if (!r->aviso.empty()) r->aviso += "; ";
         r->aviso += precisao;
     }
@@ -575,9 +575,7 @@ std::optional<std::string> TextoEsfera(const Imagem &imagem, double raioMm, doub
             if (motivo) *motivo = "a esfera não mostra todos os anéis de calibração";
             return std::nullopt;
         }
-        const auto meio = v.begin() + v.size() / 2;
-        std::nth_element(v.begin(), meio, v.end());
-        std::snprintf(numero, sizeof numero, "%.4f", *meio);
+        std::snprintf(numero, sizeof numero, "%.4f", Mediana(std::move(v)));
         texto += Ponto(numero) + "\r\n";
     }
     return texto;
