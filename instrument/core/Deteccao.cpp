@@ -591,7 +591,7 @@ bool CentroInicial(const Plano &p, double &cx, double &cy)
 // other row is enough: 76 000 values.
 double RuidoDaCamera(const Imagem &imagem)
 {
-    std::vector<double> resposta;
+    std::vector<int> resposta;
     resposta.reserve(static_cast<size_t>(imagem.largura / 2) * (imagem.altura / 2));
     for (int y = 1; y + 1 < imagem.altura; y += 2)
         for (int x = 1; x + 1 < imagem.largura; x += 2) {

@@ -10,7 +10,8 @@ namespace vk::instrumento {
 inline constexpr double kMadParaDesvio = 1.4826;
 
 // The upper median (0 for none).
-inline double Mediana(std::vector<double> v)
+template <typename T>
+double Mediana(std::vector<T> v)
 {
     if (v.empty()) return 0;
     const auto meio = v.begin() + v.size() / 2;
