@@ -149,6 +149,16 @@ std::optional<Curso> CursoHarmonico(const std::vector<int> &meridianos, const st
 // meridian of the arc. Neighbouring meridians of a small ring
 // see nearly the same pixels: the scatter counts one sample per
 // kArcoIndependente of arc.
+// A cone 0.6 mm wide draws the innermost ring to a point within a few
+// degrees, and over the +-20 degrees of that ring's arc the parabola
+// still cuts it: its flank read 0.16 px too close (0.8 D) on a 0.03 mm
+// cone 1 mm off the centre, where the detected points themselves are
+// within 0.05 px. Where the parabola was called for, on a ring inside
+// kRaioHarmonicos, a quartic through the same points is taken in turn
+// where it parts from the parabola beyond its own scatter, on a clean
+// picture only: camera noise is smooth from meridian to meridian on the
+// innermost ring, and under 20 grey levels the quartic followed it
+// there 0.8 D off on a sphere.
 constexpr double kCurvaturaMinima = 0.02;  // px between parabola and average
 constexpr double kCurvaturaDesvios = 4.0;
 constexpr double kArcoIndependente = 2.0;  // px
@@ -176,7 +186,40 @@ std::optional<Parabola> ParabolaNaJanela(const Deteccao &d, const std::array<int
     return Parabola{(t0 - c2 * s2) / s0, t1 / s2, c2};
 }
 
-Curso CursoMedio(const Deteccao &bruto, const std::array<int, kMeridianos> &ultimo, int j, double raio)
+// The quartic's value at m through ring j on meridians m - v to m + v (odd
+// terms included: they leave the centre alone on a symmetric window, but
+// not the scatter), and that scatter; none unless the ring has every one.
+struct Quartica {
+    double c0, dispersao;
+};
+std::optional<Quartica> QuarticaNaJanela(const Deteccao &d, const std::array<int, kMeridianos> &ultimo, int j, int m,
+                                         int v)
+{
+    cv::Matx<double, 5, 5> a = cv::Matx<double, 5, 5>::zeros();
+    cv::Vec<double, 5> b = cv::Vec<double, 5>::all(0);
+    const auto termos = [v](int k) {
+        const double x = double(k) / v;
+        return cv::Vec<double, 5>(1, x, x * x, x * x * x, x * x * x * x);
+    };
+    for (int k = -v; k <= v; ++k) {
+        const int mm = (m + k + kMeridianos) % kMeridianos;
+        if (ultimo[mm] < j) return std::nullopt;
+        const auto f = termos(k);
+        a += f * f.t();
+        b += f * d.distancia[mm][j];
+    }
+    cv::Vec<double, 5> c;
+    if (2 * v + 1 <= 5 || !cv::solve(a, b, c, cv::DECOMP_CHOLESKY)) return std::nullopt;
+    double soma = 0;
+    for (int k = -v; k <= v; ++k) {
+        const double e = d.distancia[(m + k + kMeridianos) % kMeridianos][j] - termos(k).dot(c);
+        soma += e * e;
+    }
+    return Quartica{c[0], std::sqrt(soma / (2 * v + 1 - 5))};
+}
+
+// Clean: the camera's noise is low enough for the quartic.
+Curso CursoMedio(const Deteccao &bruto, const std::array<int, kMeridianos> &ultimo, int j, double raio, bool limpa)
 {
     const double arcoPorMeridiano = raio * std::numbers::pi / 180.0;
     const int vizinhos = std::clamp(static_cast<int>(std::ceil(kArcoMedia / arcoPorMeridiano)), kVizinhosMedia,
@@ -205,6 +248,14 @@ Curso CursoMedio(const Deteccao &bruto, const std::array<int, kMeridianos> &ulti
         const double limiar = std::max(kCurvaturaMinima, kCurvaturaDesvios * dispersao * std::sqrt(1.25 / amostras));
         const double peso = std::clamp((std::abs(c->c0 - media) - limiar) / limiar, 0.0, 1.0);
         curso.valor[m] = media + peso * (c->c0 - media);
+        if (!limpa || peso <= 0 || raio >= kRaioHarmonicos) continue;
+        const auto q = QuarticaNaJanela(bruto, ultimo, j, m, vizinhos);
+        if (!q) continue;
+        const double limiarQuartica =
+            std::max(kCurvaturaMinima, kCurvaturaDesvios * q->dispersao * std::sqrt(1.25 / amostras));
+        const double pesoQuartica =
+            std::clamp((std::abs(q->c0 - curso.valor[m]) - limiarQuartica) / limiarQuartica, 0.0, 1.0);
+        curso.valor[m] += pesoQuartica * (q->c0 - curso.valor[m]);
     }
     return curso;
 }
@@ -309,7 +360,7 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
         if (j == kAnelRuido && dispersao > kDispersaoRuidoMaxima)
             return Falha(motivo, "a imagem tem ruído demais para uma leitura confiável");
 
-        Curso curso = CursoMedio(bruto, d.ultimo, j, media);
+        Curso curso = CursoMedio(bruto, d.ultimo, j, media, d.ruidoCamera <= kRuidoCameraLimpa);
         const int ordem = std::clamp(static_cast<int>(media / kPixelsPorOrdem), kOrdemMinima, kOrdemMaxima);
         if (media < kRaioHarmonicos && static_cast<int>(meridianos.size()) >= kMeridianos - kLacunaHarmonicos) {
             // The harmonics stand for the ring only where they follow its

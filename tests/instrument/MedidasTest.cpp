@@ -346,8 +346,11 @@ std::vector<Caso> Casos()
             const char *modelo;
             double demais, primeiro, centro, simk = 0.25;
         };
-        for (const Guarda &g : {Guarda{"ceratocone:7.7,0.02,0.6,0,-1", 0.30, 0.51, 0.5},
-                                Guarda{"ceratocone:7.7,0.02,0.6,1,0", 0.33, 0.40, 0.5},
+        // The two 0.02 mm cones' innermost rings read 0.48 and 0.36 D off
+        // while a parabola over +-20 degrees of that ring smoothed their
+        // flanks; 0.35 and 0.34 D with the quartic.
+        for (const Guarda &g : {Guarda{"ceratocone:7.7,0.02,0.6,0,-1", 0.30, 0.37, 0.5},
+                                Guarda{"ceratocone:7.7,0.02,0.6,1,0", 0.30, 0.36, 0.5},
                                 Guarda{"ceratocone:7.7,0.04,0.8,0,-1", 0.27, 0.5, 0.5},
                                 Guarda{"ceratocone:7.7,0.05,0.9,0.7,-0.7", 0.25, 0.5, 0.5},
                                 Guarda{"ceratocone:7.7,0.05,0.6,0,0", 0.38, 1.55, 2.4, 0.35}}) {
@@ -358,11 +361,11 @@ std::vector<Caso> Casos()
     }
     // The steepest cone 1.5 mm below the centre stretches its innermost ring
     // beyond the tolerance about the first edges' circle: followed from the
-    // neighbouring meridians it is read all round. Its centre reads 0.28 D
+    // neighbouring meridians it is read all round. Its centre reads 0.24 D
     // off (0.63 D while the blur of the ring's pointed side was taken out as
     // a circle's and the centre was carried along r^2 alone), its flank
-    // 0.16 D (0.25 D while the slope across the meridians came from +-5 of
-    // them), its innermost ring 0.41 D.
+    // 0.14 D (0.25 D while the slope across the meridians came from +-5 of
+    // them), its innermost ring 0.36 D (0.43 D under the parabola alone).
     casos.push_back({"ceratocone:7.7,0.05,0.8,0,-1.5", cone});
     // Cones 0.6 mm wide near the centre bend the rings' centres beyond the
     // r^2, r^3 growth of the reflex fit, which then takes an r^4 term too:
@@ -370,13 +373,13 @@ std::vector<Caso> Casos()
     // two terms) and it reads within the bounds (ring 0 0.47 D, 0.25 D
     // beyond), yet it still warns. The 0.05 mm cone's reflex is within
     // 0.04 px (1.1 px before), but even about the exact reflex it reads its
-    // innermost ring up to 0.5 px too close on the cone's side and its flank
-    // 1 D off: it warns, and these bounds guard today's level.
+    // innermost ring and its flank about 1 D off: it warns, and these
+    // bounds guard today's level.
     {
         Caso c{"ceratocone:7.7,0.02,0.6,-0.5,-0.5", {0.25, 1.0, 0.25, 0.5, 0.5, 0.25}};
         c.aviso = true;
         casos.push_back(c);
-        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 1.1, 1.4, 1.0, 0.25}};
+        c = {"ceratocone:7.7,0.05,0.6,0,-1.5", {0.25, 1.0, 0.92, 1.2, 1.1, 0.25}};
         c.aviso = true;
         casos.push_back(c);
     }
