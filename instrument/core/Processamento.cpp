@@ -164,6 +164,18 @@ void PotenciaNoVertice(Resultado &r)
 // ring (+-11 put that ring of the 0.8 mm cone 0.5 D off, +-7 0.41 D).
 constexpr int kVizinhosInclinacao = 7;  // meridians either side for the slope across
 constexpr int kVoltasInclinacao = 3;
+// An eye off the camera axis sees each ring from aside: about the reflex,
+// the slope that reflects into ring j is no longer a circle about zero
+// but one about c = k e (e the reflex's offset from the axis, mm; k from
+// the directions to the camera and to that ring of the target). The table
+// takes a sphere's reading back to the centred one, slope along the
+// meridian against k e_p and across it against k e_q; a surface leaning
+// across the meridian by b meets the ring at (a + k e_p)^2 + (b + k e_q)^2,
+// which leaves 2 b k e_q beside the table's b^2. For a sphere the table's
+// eccentricity G is -R k (its rings' centre moves by G per px of offset).
+// Without the term a 6 D toric with the eye 1.5 mm off the axis read its
+// innermost ring 0.16 D off (0.05 D with it), and cones with the eye 0.5
+// to 0.8 mm off their flanks up to 0.31 D (0.24 D).
 
 // Height of meridian `m` at distance `rho` (mm) from the vertex, by the
 // cubic through its ring points with their slopes; false beyond half a
@@ -192,17 +204,25 @@ bool AlturaEm(const std::array<double, kPontosAnel> &rho, const std::array<doubl
     return true;
 }
 
-void InclinacaoNoMeridiano(Resultado &r, double mmPorPixel)
+// `ex`, `ey`: the reflex's offset from the camera axis (mm, picture axes).
+void InclinacaoNoMeridiano(Resultado &r, double mmPorPixel, double ex, double ey)
 {
     using Linha = std::array<double, kPontosAnel>;
-    std::vector<Linha> rho(kMeridianos), total2(kMeridianos), ao(kMeridianos), z(kMeridianos);
+    std::vector<Linha> rho(kMeridianos), total2(kMeridianos), ao(kMeridianos), z(kMeridianos), ladoAtraves(kMeridianos);
+    const ModeloFisico &modelo = ModeloFisico::instancia();
     for (int m = 0; m < kMeridianos; ++m) {
-        rho[m].fill(0), total2[m].fill(0), ao[m].fill(0), z[m].fill(0);
+        rho[m].fill(0), total2[m].fill(0), ao[m].fill(0), z[m].fill(0), ladoAtraves[m].fill(0);
+        // The offset across the meridian, toward the next one.
+        const double t = AnguloMeridiano(m), atraves = ey * std::cos(t) - ex * std::sin(t);
         for (int j = 1; j <= r.matAng[m]; ++j) {
             rho[m][j] = r.matAnel2[m][j] * mmPorPixel;
             const double s = std::clamp(r.matAnel1[m][j] * rho[m][j] / kConstanteCeratometrica, 0.0, 0.95);
             total2[m][j] = s * s / (1 - s * s);
             ao[m][j] = std::sqrt(total2[m][j]);
+            if (r.matAnel1[m][j] > 0) {
+                const double raio = kConstanteCeratometrica / r.matAnel1[m][j];
+                ladoAtraves[m][j] = -modelo.excentricidade(j - 1, raio) / raio * atraves;
+            }
         }
     }
     const double passo = std::numbers::pi / 180.0;
@@ -220,7 +240,7 @@ void InclinacaoNoMeridiano(Resultado &r, double mmPorPixel)
                     !AlturaEm(rho[depois], z[depois], ao[depois], r.matAng[depois], rho[m][j], zd))
                     continue;
                 const double atraves = (zd - za) / (rho[m][j] * 2 * kVizinhosInclinacao * passo);
-                novo[m][j] = std::sqrt(std::max(0.0, total2[m][j] - atraves * atraves));
+                novo[m][j] = std::sqrt(std::max(0.0, total2[m][j] - atraves * atraves - 2 * atraves * ladoAtraves[m][j]));
             }
         ao.swap(novo);
     }
@@ -532,7 +552,7 @@ std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, c
     // The tilt across the meridians comes out of the physical power, before
     // the calibration: spheres, on which the calibration is fitted, have
     // none, so a calibrated sphere reads exactly its calibration's line.
-    InclinacaoNoMeridiano(*r, kMmPorPixel * escala);
+    InclinacaoNoMeridiano(*r, kMmPorPixel * escala, ex * kMmPorPixel, ey * kMmPorPixel);
     PotenciaNoMeioDoAnel(*r, kMmPorPixel * escala);
     for (int m = 0; m < kMeridianos; ++m) {
         int aneis = 0;

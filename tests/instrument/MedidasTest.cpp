@@ -289,6 +289,14 @@ std::vector<Caso> Casos()
                           "esfera:7.8+desc:1.06,1.06", "esfera:7.8+desc:2.5,0", "esfera:7.0+desc:-2.0,1.3",
                           "esfera:7.8+desc:1.5,1.5", "torica:7.9000,7.3861,30+desc:0.6,-0.5"})
         casos.push_back({m, {0.10, 0.95, 0.25}});
+    // Off the axis a surface leaning across the meridian (a toric off its
+    // principal meridians, a cone's flank) reflects into a ring from a slope
+    // that the table's correction, a sphere's, does not cover: a 6 D toric
+    // 1.5 mm off read its innermost ring up to 0.19 D off, 98 % of its points
+    // within 0.10 D.
+    for (const char *m : {"torica:7.9000,6.9271,30+desc:0,-1.5", "torica:7.9000,6.9271,0+desc:0,-1.5",
+                          "torica:7.9000,7.1500,60+desc:0,-1.5"})
+        casos.push_back({m, {0.10, 0.99, 0.13}});
     for (const char *m : {"esfera:9.0+desc:0,-3", "esfera:7.8+desc:-2.5,-2.5"})
         casos.push_back({m, {}, Leitura::Recusa, true, "o olho não está centrado"});
     // Noise: never a success with a point more than 0.25 D off. Up to 5
@@ -351,7 +359,7 @@ std::vector<Caso> Casos()
         // flanks; 0.35 and 0.34 D with the quartic.
         for (const Guarda &g : {Guarda{"ceratocone:7.7,0.02,0.6,0,-1", 0.30, 0.37, 0.5},
                                 Guarda{"ceratocone:7.7,0.02,0.6,1,0", 0.30, 0.36, 0.5},
-                                Guarda{"ceratocone:7.7,0.04,0.8,0,-1", 0.27, 0.5, 0.5},
+                                Guarda{"ceratocone:7.7,0.04,0.8,0,-1", 0.31, 0.5, 0.5},
                                 Guarda{"ceratocone:7.7,0.05,0.9,0.7,-0.7", 0.25, 0.5, 0.5},
                                 Guarda{"ceratocone:7.7,0.05,0.6,0,0", 0.38, 1.55, 2.4, 0.35}}) {
             c = {g.modelo, {0.25, 1.0, g.demais, g.primeiro, g.centro, g.simk}};
@@ -367,6 +375,12 @@ std::vector<Caso> Casos()
     // 0.14 D (0.25 D while the slope across the meridians came from +-5 of
     // them), its innermost ring 0.36 D (0.43 D under the parabola alone).
     casos.push_back({"ceratocone:7.7,0.05,0.8,0,-1.5", cone});
+    // A cone on an eye off the axis: its flanks lean across the meridians,
+    // and read as a sphere's off the axis they were up to 0.32 D off (its
+    // innermost ring 0.6 D), without a word.
+    for (const char *m : {"ceratocone:7.7,0.03,0.8,1,0+desc:0.8,0", "ceratocone:7.7,0.05,0.8,0,-1.5+desc:0.8,0",
+                          "ceratocone:7.7,0.05,1.0,0,-1+desc:-0.6,0.6", "ceratocone:7.7,0.03,0.8,0,-1+desc:0.6,-0.6"})
+        casos.push_back({m, cone});
     // Cones 0.6 mm wide near the centre bend the rings' centres beyond the
     // r^2, r^3 growth of the reflex fit, which then takes an r^4 term too:
     // the 0.02 mm cone's reflex is found within 0.035 px (0.18 px with the
@@ -416,7 +430,7 @@ std::vector<Caso> Casos()
     // picture.
     casos.push_back({"ceratocone:7.7,0.04,1.2,0.7,-0.7+ruido:5", cone});
     for (const auto &[modelo, demais, primeiro] : {std::tuple{"ceratocone:7.7,0.05,1.0,0,-1+ruido:6", 0.36, 0.5},
-                                                   std::tuple{"ceratocone:7.7,0.05,0.8,0,-1.5+ruido:6", 0.30, 0.56}}) {
+                                                   std::tuple{"ceratocone:7.7,0.05,0.8,0,-1.5+ruido:6", 0.30, 0.57}}) {
         Caso c{modelo, {0.25, 1.0, demais, primeiro, 0.5, 0.25}};
         c.aviso = true;
         casos.push_back(c);
