@@ -360,7 +360,7 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
         if (j == kAnelRuido && dispersao > kDispersaoRuidoMaxima)
             return Falha(motivo, "a imagem tem ruído demais para uma leitura confiável");
 
-        Curso curso = CursoMedio(bruto, d.ultimo, j, media, d.ruidoCamera <= kRuidoCameraLimpa);
+        Curso curso = CursoMedio(bruto, d.ultimo, j, media, d.ruidoEfetivo() <= kRuidoCameraLimpa);
         const int ordem = std::clamp(static_cast<int>(media / kPixelsPorOrdem), kOrdemMinima, kOrdemMaxima);
         if (media < kRaioHarmonicos && static_cast<int>(meridianos.size()) >= kMeridianos - kLacunaHarmonicos) {
             // The harmonics stand for the ring only where they follow its
@@ -369,7 +369,7 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
             auto harmonico = CursoHarmonico(meridianos, r, ordem);
             double residuo = harmonico ? Rms(bruto, d.ultimo, j, *harmonico) : 1e9;
             if (ordem < kOrdemAstigmatismoForte) {
-                const double resto = d.ruidoCamera <= kRuidoCameraLimpa ? kRestoOrdemForteLimpa : kRestoOrdemForte;
+                const double resto = d.ruidoEfetivo() <= kRuidoCameraLimpa ? kRestoOrdemForteLimpa : kRestoOrdemForte;
                 auto forte = CursoHarmonico(meridianos, r, kOrdemAstigmatismoForte);
                 const double residuoForte = forte ? Rms(bruto, d.ultimo, j, *forte) : 1e9;
                 if (residuoForte < residuo - kGanhoOrdemForte && residuoForte < resto * residuo)

@@ -311,6 +311,7 @@ bool Resolve(double (&a)[N][N], double (&b)[N])
 struct AnelAjustado {
     double sobe, desce, sigma;
     double inclinacao;  // of the background, grey levels per px
+    double contraste;   // grey levels the ring adds to its background
 };
 
 // What one Gauss-Newton step of a ring's fit reads: the profile's samples,
@@ -426,7 +427,7 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
     if (std::abs(p[3] - sobe) > kDesvioBordaMaximo || std::abs(p[4] - desce) > kDesvioBordaMaximo ||
         p[2] < kContrasteMinimo / 2)
         return std::nullopt;
-    return AnelAjustado{p[3], p[4], p[5], p[1] / meia};
+    return AnelAjustado{p[3], p[4], p[5], p[1] / meia, p[2]};
 }
 
 // Every bright ring of the profile (a rising edge, then a falling one)
@@ -439,11 +440,13 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
 // comes back in `sigmas` (0 where the fit failed). The background inside
 // the innermost ring slopes by `inclinacaoCentro` (grey levels per px; NaN:
 // free), and its fitted slope comes back in `inclinacaoMedida` (NaN where
-// the fit failed).
+// the fit failed), its contrast in `contrasteMedido` (NaN likewise).
 void AjustaAneis(Perfil &perfil, const std::array<double, kPontosAnel> *sigmaFixo, std::vector<double> &sigmas,
-                 int maximo = kPontosAnel, double inclinacaoCentro = 0, double *inclinacaoMedida = nullptr)
+                 int maximo = kPontosAnel, double inclinacaoCentro = 0, double *inclinacaoMedida = nullptr,
+                 double *contrasteMedido = nullptr)
 {
     if (inclinacaoMedida) *inclinacaoMedida = std::numeric_limits<double>::quiet_NaN();
+    if (contrasteMedido) *contrasteMedido = std::numeric_limits<double>::quiet_NaN();
     const int n = static_cast<int>(perfil.bordas.size());
     int aneis = 0;
     while (aneis < maximo && 2 * aneis + 1 < n && perfil.bordas[2 * aneis].subida &&
@@ -480,6 +483,7 @@ void AjustaAneis(Perfil &perfil, const std::array<double, kPontosAnel> *sigmaFix
                            inclinacaoCentro);
             if (!ajuste) continue;
             if (j == 0 && inclinacaoMedida) *inclinacaoMedida = ajuste->inclinacao;
+            if (j == 0 && contrasteMedido) *contrasteMedido = ajuste->contraste;
             e[2 * j] = ajuste->sobe, e[2 * j + 1] = ajuste->desce, s[j] = ajuste->sigma;
             sigma = ajuste->sigma;
         }
@@ -823,6 +827,7 @@ const char *RefinaCentro(const Plano &p, double &cx, double &cy, double &primeir
 struct Desfoque {
     std::array<double, kPontosAnel> sigma;
     double inclinacao;
+    double contraste;  // the innermost ring's, grey levels; 0: unknown
 };
 // Read on the profiles of every fifth meridian, with their half-height
 // edges (`perfis`, `bordas`: one per meridian); the slope only when
@@ -838,23 +843,25 @@ Desfoque DesfoqueDosAneis(const std::vector<std::vector<float>> &perfis,
         perfil.valores = perfis[m];
         perfil.bordas = bordas[m];
     };
-    std::array<double, kMeridianosDesfoque> livres{};
+    std::array<double, kMeridianosDesfoque> livres{}, contrastes{};
     EmParalelo(kMeridianosDesfoque, [&](int inicio, int fim) {
         std::vector<double> sigmas;
         Perfil perfil;
         for (int k = inicio; k < fim; ++k) {
             copia(k, perfil);
-            AjustaAneis(perfil, nullptr, sigmas, 2);
+            AjustaAneis(perfil, nullptr, sigmas, 2, 0, nullptr, &contrastes[k]);
             livres[k] = sigmas[0];
         }
     });
-    std::vector<double> todos;
-    for (const double sigma : livres)
-        if (sigma > 0) todos.push_back(sigma);
-    const double geral = todos.size() >= kMeridianosDesfoque / 3 ? Mediana(todos) : kSigmaTotalTipico;
+    std::vector<double> todos, todosContrastes;
+    for (int k = 0; k < kMeridianosDesfoque; ++k)
+        if (livres[k] > 0) todos.push_back(livres[k]), todosContrastes.push_back(contrastes[k]);
+    const bool medidos = todos.size() >= kMeridianosDesfoque / 3;
+    const double geral = medidos ? Mediana(todos) : kSigmaTotalTipico;
+    const double contraste = medidos ? Mediana(todosContrastes) : 0.0;
     std::array<double, kPontosAnel> s;
     s.fill(geral);
-    if (!medeInclinacao) return {s, 0.0};
+    if (!medeInclinacao) return {s, 0.0, contraste};
 
     std::array<double, kMeridianosDesfoque> inclinacoes{};
     EmParalelo(kMeridianosDesfoque, [&](int inicio, int fim) {
@@ -868,7 +875,7 @@ Desfoque DesfoqueDosAneis(const std::vector<std::vector<float>> &perfis,
     std::vector<double> medidas;
     for (const double medida : inclinacoes)
         if (std::isfinite(medida)) medidas.push_back(medida);
-    return {s, medidas.size() >= kMeridianosDesfoque / 3 ? Mediana(medidas) : 0.0};
+    return {s, medidas.size() >= kMeridianosDesfoque / 3 ? Mediana(medidas) : 0.0, contraste};
 }
 
 // Along a meridian a cornea's power changes slowly from ring to ring (a
@@ -1056,6 +1063,7 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     });
     const Desfoque desfoque = DesfoqueDosAneis(perfis, bordas, !PrimeiroAnelSobrePupila(perfis, bordas));
     d.desfoque = desfoque.sigma;
+    d.contrasteAneis = desfoque.contraste;
     EmParalelo(kMeridianos, [&](int inicio, int fim) {
         Perfil perfil;
         std::vector<double> sigmas;

@@ -5,6 +5,7 @@
 #include "Geometria.h"
 #include "Imagem.h"
 
+#include <algorithm>
 #include <array>
 #include <numbers>
 #include <optional>
@@ -34,6 +35,22 @@ struct Deteccao {
     // The camera's noise on single pixels (grey levels), read off the
     // picture.
     double ruidoCamera = 0;
+    // The grey levels the innermost ring adds to its background (median of
+    // free fits); 0 when it could not be read.
+    double contrasteAneis = 0;
+
+    // The camera's noise as it reaches the rings: their edges move with the
+    // noise over the contrast, and every bound on the noise was measured on
+    // rings of kContrasteReferencia grey levels. Fainter rings count their
+    // noise up in proportion (rings of 80 grey levels under the camera's own
+    // 2 read a steep cone's flank 0.27 D off, as 4 grey levels do at 150);
+    // brighter ones count it as it is (the pointed innermost ring of a
+    // narrow cone reads brighter than it is).
+    static constexpr double kContrasteReferencia = 150;  // grey levels
+    double ruidoEfetivo() const
+    {
+        return contrasteAneis > 0 ? ruidoCamera * std::max(1.0, kContrasteReferencia / contrasteAneis) : ruidoCamera;
+    }
 };
 
 // Only a 640 x 480 picture with a clear concentric ring pattern yields a

@@ -396,14 +396,14 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
     // off the centre) has its reflex fitted, and leaves a misfit at all.
     if (desajuste > 0) {
         const bool acentuado = segunda > kSegundaDiferencaAcentuado;
-        if (det.dispersaoRuido > kRuidoConeMaximo || (acentuado && det.ruidoCamera > kRuidoCameraConeMaximo))
+        if (det.dispersaoRuido > kRuidoConeMaximo || (acentuado && det.ruidoEfetivo() > kRuidoCameraConeMaximo))
             return "a imagem tem ruído demais para ler um cone com precisão: as potências perto do centro podem "
                    "estar erradas em mais de 0,25 D";
         if (acentuado && det.desfoque[0] > kDesfoqueConeMaximo)
             return "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem "
                    "estar erradas em mais de 0,25 D";
     }
-    return det.ruidoCamera > kRuidoCameraMaximo ? kRuidoGeral : nullptr;
+    return det.ruidoEfetivo() > kRuidoCameraMaximo ? kRuidoGeral : nullptr;
 }
 
 std::string Milimetros(double mm)

@@ -157,3 +157,20 @@ TEST(Ruido, ARuidoDaCameraEOQueORenderizadorAcrescentou)
             EXPECT_NEAR(d->ruidoCamera, std::max(sigma, 0.3), 0.35);
         }
 }
+
+// The noise counts against the rings' contrast: fainter rings count it up.
+// The contrast is the grey levels the renderer's rings add, whatever the
+// blur and the cornea; the noise counts as it is from the reference up.
+TEST(Ruido, ContaContraOContrasteDosAneis)
+{
+    for (const char *base : {"esfera:7.8", "torica:7.9000,6.9271,30", "ceratocone:7.7,0.05,1.0,0,-1",
+                             "esfera:7.8+desfoque:1.0"})
+        for (const double contraste : {70.0, 100.0, 150.0}) {
+            const std::string modelo = std::string(base) + "+contraste:" + std::to_string(contraste);
+            SCOPED_TRACE(modelo);
+            const auto d = DetectaAneis(Renderizada(modelo));
+            ASSERT_TRUE(d);
+            EXPECT_NEAR(d->contrasteAneis, contraste, 0.07 * contraste);
+            EXPECT_NEAR(d->ruidoEfetivo(), d->ruidoCamera * std::max(1.0, 150 / d->contrasteAneis), 1e-9);
+        }
+}

@@ -430,7 +430,11 @@ std::vector<Caso> Casos()
     // picture.
     casos.push_back({"ceratocone:7.7,0.04,1.2,0.7,-0.7+ruido:5", cone});
     for (const auto &[modelo, demais, primeiro] : {std::tuple{"ceratocone:7.7,0.05,1.0,0,-1+ruido:6", 0.36, 0.5},
-                                                   std::tuple{"ceratocone:7.7,0.05,0.8,0,-1.5+ruido:6", 0.30, 0.57}}) {
+                                                   std::tuple{"ceratocone:7.7,0.05,0.8,0,-1.5+ruido:6", 0.30, 0.57},
+                                                   // Fainter rings carry the camera's own noise as
+                                                   // brighter ones carry more: rings of 80 grey
+                                                   // levels put a steep cone's flank 0.27 D off.
+                                                   std::tuple{"ceratocone:7.7,0.05,1.0,0,-1+contraste:80", 0.28, 0.5}}) {
         Caso c{modelo, {0.25, 1.0, demais, primeiro, 0.5, 0.25}};
         c.aviso = true;
         casos.push_back(c);
