@@ -27,6 +27,18 @@ constexpr double kPasso = 0.5;           // profile sampling, px
 constexpr int kJanela = 12;              // ring height envelope, +-6 px in samples
 constexpr int kJanelaFundo = 10;         // background opening, +-5 px: wider than a ring
 constexpr double kContrasteMinimo = 40;  // grey levels between ring and gap
+// Along the 360 meridians faint rings' edges need less: where a ring
+// crosses the pupil border the opening's background rises under it, and
+// it stands less high above that. Rings of 60 grey levels fell under 40
+// there on every meridian, and only the central 1.5 mm (five rings) was
+// read, without a word (a cone's 3 mm keratometry then 0.56 D off). The
+// bound follows the rings' own contrast, from 40 at 150 grey levels down
+// to kAlturaBordaMinima; camera noise raises it back (at 30 flat, noise of
+// 25 grey levels put spurious edges on a steep cone and its keratometry
+// 1.6 D off). Rings of 150 keep 40: a band painted over the gap between
+// two rings ends their meridians before the merge only there.
+constexpr double kAlturaBordaMinima = 30;  // grey levels
+constexpr double kAlturaPorRuido = 0.4;    // per grey level of camera noise
 // The first centre search looks for fine structure: pixels this far from
 // their neighbourhood's mean. Rings of kContrasteMinimo, smoothed, stray
 // about a third of it; a stricter search would refuse rings the edge
@@ -191,8 +203,8 @@ void Filtro(const std::vector<float> &v, int raio, bool maximo, std::vector<floa
 // a ring (erosion, then dilation) keeps that background, steps included,
 // and drops the rings. Edges are where the remaining ring signal crosses
 // half its local height. The list starts at the first edge and ends where
-// the ring contrast ends.
-void Bordas(Perfil &perfil)
+// the ring signal's height falls under `minimo` (grey levels).
+void Bordas(Perfil &perfil, double minimo = kContrasteMinimo)
 {
     const auto &v = perfil.valores;
     const int n = static_cast<int>(v.size());
@@ -204,7 +216,7 @@ void Bordas(Perfil &perfil)
     for (int i = 0; i < n; ++i) sinal[i] = v[i] - fundo[i];
     Filtro(sinal, kJanela, true, altura);
     for (int i = 0; i + 1 < n; ++i) {
-        const bool valido = altura[i] >= kContrasteMinimo && altura[i + 1] >= kContrasteMinimo;
+        const bool valido = altura[i] >= minimo && altura[i + 1] >= minimo;
         if (!valido) {
             if (!perfil.bordas.empty()) return;
             continue;
@@ -1061,7 +1073,24 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
             bordas[m].swap(perfil.bordas);
         }
     });
-    const Desfoque desfoque = DesfoqueDosAneis(perfis, bordas, !PrimeiroAnelSobrePupila(perfis, bordas));
+    Desfoque desfoque = DesfoqueDosAneis(perfis, bordas, !PrimeiroAnelSobrePupila(perfis, bordas));
+    const double alturaMinima =
+        std::min(kContrasteMinimo, std::max(kContrasteMinimo * desfoque.contraste / Deteccao::kContrasteReferencia,
+                                            kAlturaBordaMinima + kAlturaPorRuido * d.ruidoCamera));
+    if (alturaMinima < kContrasteMinimo) {
+        // Faint rings: their edges again with the lower bound, and the blur
+        // and the centre's slope on them.
+        EmParalelo(kMeridianos, [&](int inicio, int fim) {
+            Perfil perfil;
+            for (int m = inicio; m < fim; ++m) {
+                perfil.valores.swap(perfis[m]);
+                Bordas(perfil, alturaMinima);
+                perfis[m].swap(perfil.valores);
+                bordas[m].swap(perfil.bordas);
+            }
+        });
+        desfoque = DesfoqueDosAneis(perfis, bordas, !PrimeiroAnelSobrePupila(perfis, bordas));
+    }
     d.desfoque = desfoque.sigma;
     d.contrasteAneis = desfoque.contraste;
     EmParalelo(kMeridianos, [&](int inicio, int fim) {

@@ -186,6 +186,14 @@ protected:
             EXPECT_LE(std::abs(medias[1]), k.mediaPrimeiro) << "innermost ring";
         }
         ASSERT_GT(e.pontos, 0);
+        // A reading without a word covers the cornea the rings cover: a
+        // picture read only near its centre says so.
+        if (r->aviso.empty()) {
+            int curtos = 0;
+            for (int m = 0; m < kMeridianos; ++m)
+                if (r->matAng[m] < v->matAng[m] - 1) ++curtos;
+            EXPECT_LE(curtos, kMeridianos / 20) << "meridians read short of the rings, without a word";
+        }
         EXPECT_LE(e.semVerdade, e.pontos / 100) << "points where the surface images no ring";
         const double fracao = k.tolerancia <= 0.05 ? e.dentro05 : k.tolerancia <= 0.10 ? e.dentro10 : 1.0;
         if (k.tolerancia <= 0.10) {
@@ -314,9 +322,12 @@ std::vector<Caso> Casos()
             c.aviso = true;
             casos.push_back(c);
         }
-    // Low contrast: plainly visible rings are read; fainter ones are refused
+    // Low contrast: plainly visible rings are read, all of them (rings of 60
+    // grey levels were read only inside the pupil, five rings, without a
+    // word: a cone's 3 mm keratometry 0.58 D off); fainter ones are refused
     // for their contrast.
     casos.push_back({"esfera:7.8+contraste:60", {0.10, 1.0, 0.10}});
+    casos.push_back({"ceratocone:7.7,0.04,1.2,0.7,-0.7+contraste:60", {0.25, 1.0, 0.25, 0.5, 0.5, 0.25}});
     casos.push_back({"esfera:7.8+contraste:45", {}, Leitura::Recusa, true, "contraste"});
 
     // Keratoconus: heights 0.01 to 0.05 mm, widths 0.6 to 1.2 mm, at the
