@@ -31,7 +31,7 @@ constexpr double kContrasteMinimo = 40;  // grey levels between ring and gap
 // crosses the pupil border the opening's background rises under it, and
 // it stands less high above that. Rings of 60 grey levels fell under 40
 // there on every meridian, and only the central 1.5 mm (five rings) was
-// read, without a word (a cone's 3 mm keratometry then 0.56 D off). The
+// read, without a word (a cone's 3 mm keratometry up to 0.58 D off). The
 // bound follows the rings' own contrast, from 40 at 150 grey levels down
 // to kAlturaBordaMinima; camera noise raises it back (at 30 flat, noise of
 // 25 grey levels put spurious edges on a steep cone and its keratometry
@@ -1075,8 +1075,10 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     });
     Desfoque desfoque = DesfoqueDosAneis(perfis, bordas, !PrimeiroAnelSobrePupila(perfis, bordas));
     const double alturaMinima =
-        std::min(kContrasteMinimo, std::max(kContrasteMinimo * desfoque.contraste / Deteccao::kContrasteReferencia,
-                                            kAlturaBordaMinima + kAlturaPorRuido * d.ruidoCamera));
+        desfoque.contraste > 0
+            ? std::min(kContrasteMinimo, std::max(kContrasteMinimo * desfoque.contraste / Deteccao::kContrasteReferencia,
+                                                  kAlturaBordaMinima + kAlturaPorRuido * d.ruidoCamera))
+            : kContrasteMinimo;
     if (alturaMinima < kContrasteMinimo) {
         // Faint rings: their edges again with the lower bound, and the blur
         // and the centre's slope on them.
