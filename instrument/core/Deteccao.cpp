@@ -39,6 +39,9 @@ constexpr double kContrasteMinimo = 40;  // grey levels between ring and gap
 // two rings ends their meridians before the merge only there.
 constexpr double kAlturaBordaMinima = 30;  // grey levels
 constexpr double kAlturaPorRuido = 0.4;    // per grey level of camera noise
+// Rings within a tenth of the reference contrast keep the bound and are
+// read once.
+constexpr double kContrasteReleitura = 0.9;
 // The first centre search looks for fine structure: pixels this far from
 // their neighbourhood's mean. Rings of kContrasteMinimo, smoothed, stray
 // about a third of it; a stricter search would refuse rings the edge
@@ -1074,12 +1077,11 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
         }
     });
     Desfoque desfoque = DesfoqueDosAneis(perfis, bordas, !PrimeiroAnelSobrePupila(perfis, bordas));
+    const bool fracos = desfoque.contraste > 0 && desfoque.contraste < kContrasteReleitura * Deteccao::kContrasteReferencia;
     const double alturaMinima =
-        desfoque.contraste > 0
-            ? std::min(kContrasteMinimo, std::max(kContrasteMinimo * desfoque.contraste / Deteccao::kContrasteReferencia,
-                                                  kAlturaBordaMinima + kAlturaPorRuido * d.ruidoCamera))
-            : kContrasteMinimo;
-    if (alturaMinima < kContrasteMinimo) {
+        std::max(kContrasteMinimo * desfoque.contraste / Deteccao::kContrasteReferencia,
+                 kAlturaBordaMinima + kAlturaPorRuido * d.ruidoCamera);
+    if (fracos && alturaMinima < kContrasteMinimo) {
         // Faint rings: their edges again with the lower bound, and the blur
         // and the centre's slope on them.
         EmParalelo(kMeridianos, [&](int inicio, int fim) {
