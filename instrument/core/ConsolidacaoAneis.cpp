@@ -186,6 +186,16 @@ std::optional<Parabola> ParabolaNaJanela(const Deteccao &d, const std::array<int
     return Parabola{(t0 - c2 * s2) / s0, t1 / s2, c2};
 }
 
+// How much of a fuller curve to take over a smoother one whose value at
+// the meridian parts from it by `diferenca` (px): none within what the
+// points' scatter about the fuller curve would part them (one independent
+// sample per kArcoIndependente of arc), all from twice that.
+double PesoDaCurva(double diferenca, double dispersao, double amostras)
+{
+    const double limiar = std::max(kCurvaturaMinima, kCurvaturaDesvios * dispersao * std::sqrt(1.25 / amostras));
+    return std::clamp((std::abs(diferenca) - limiar) / limiar, 0.0, 1.0);
+}
+
 // The quartic's value at m through ring j on meridians m - v to m + v (odd
 // terms included: they leave the centre alone on a symmetric window, but
 // not the scatter), and that scatter; none unless the ring has every one.
@@ -245,17 +255,12 @@ Curso CursoMedio(const Deteccao &bruto, const std::array<int, kMeridianos> &ulti
         }
         const double dispersao = std::sqrt(soma / std::max(1, n - 3));
         const double amostras = std::clamp(2 * vizinhos * arcoPorMeridiano / kArcoIndependente, 1.0, double(n));
-        const double limiar = std::max(kCurvaturaMinima, kCurvaturaDesvios * dispersao * std::sqrt(1.25 / amostras));
-        const double peso = std::clamp((std::abs(c->c0 - media) - limiar) / limiar, 0.0, 1.0);
+        const double peso = PesoDaCurva(c->c0 - media, dispersao, amostras);
         curso.valor[m] = media + peso * (c->c0 - media);
         if (!limpa || peso <= 0 || raio >= kRaioHarmonicos) continue;
         const auto q = QuarticaNaJanela(bruto, ultimo, j, m, vizinhos);
         if (!q) continue;
-        const double limiarQuartica =
-            std::max(kCurvaturaMinima, kCurvaturaDesvios * q->dispersao * std::sqrt(1.25 / amostras));
-        const double pesoQuartica =
-            std::clamp((std::abs(q->c0 - curso.valor[m]) - limiarQuartica) / limiarQuartica, 0.0, 1.0);
-        curso.valor[m] += pesoQuartica * (q->c0 - curso.valor[m]);
+        curso.valor[m] += PesoDaCurva(q->c0 - curso.valor[m], q->dispersao, amostras) * (q->c0 - curso.valor[m]);
     }
     return curso;
 }
@@ -343,6 +348,9 @@ void CurvaturaDasBordas(Deteccao &d)
 bool ConsolidaAneis(Deteccao &d, std::string *motivo)
 {
     const Deteccao bruto = d;
+    // The innermost rings' fuller curves (cos 4t terms, the quartic) only
+    // on a clean picture.
+    const bool limpa = d.ruidoEfetivo() <= kRuidoCameraLimpa;
     for (int j = 0; j < kPontosAnel; ++j) {
         std::vector<int> meridianos;
         std::vector<double> r;
@@ -360,7 +368,7 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
         if (j == kAnelRuido && dispersao > kDispersaoRuidoMaxima)
             return Falha(motivo, "a imagem tem ruído demais para uma leitura confiável");
 
-        Curso curso = CursoMedio(bruto, d.ultimo, j, media, d.ruidoEfetivo() <= kRuidoCameraLimpa);
+        Curso curso = CursoMedio(bruto, d.ultimo, j, media, limpa);
         const int ordem = std::clamp(static_cast<int>(media / kPixelsPorOrdem), kOrdemMinima, kOrdemMaxima);
         if (media < kRaioHarmonicos && static_cast<int>(meridianos.size()) >= kMeridianos - kLacunaHarmonicos) {
             // The harmonics stand for the ring only where they follow its
@@ -369,7 +377,7 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
             auto harmonico = CursoHarmonico(meridianos, r, ordem);
             double residuo = harmonico ? Rms(bruto, d.ultimo, j, *harmonico) : 1e9;
             if (ordem < kOrdemAstigmatismoForte) {
-                const double resto = d.ruidoEfetivo() <= kRuidoCameraLimpa ? kRestoOrdemForteLimpa : kRestoOrdemForte;
+                const double resto = limpa ? kRestoOrdemForteLimpa : kRestoOrdemForte;
                 auto forte = CursoHarmonico(meridianos, r, kOrdemAstigmatismoForte);
                 const double residuoForte = forte ? Rms(bruto, d.ultimo, j, *forte) : 1e9;
                 if (residuoForte < residuo - kGanhoOrdemForte && residuoForte < resto * residuo)

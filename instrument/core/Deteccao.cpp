@@ -1067,23 +1067,14 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     std::vector<std::vector<float>> perfis(kMeridianos);
     std::vector<std::vector<Borda>> bordas(kMeridianos);
     EmParalelo(kMeridianos, [&](int inicio, int fim) {
-        Perfil perfil;
         for (int m = inicio; m < fim; ++m) {
             const auto dir = Direcao(m);
-            Amostra(p, cx, cy, dir[0], dir[1], perfil.valores);
-            Bordas(perfil);
-            perfis[m].swap(perfil.valores);
-            bordas[m].swap(perfil.bordas);
+            Amostra(p, cx, cy, dir[0], dir[1], perfis[m]);
         }
     });
-    Desfoque desfoque = DesfoqueDosAneis(perfis, bordas, !PrimeiroAnelSobrePupila(perfis, bordas));
-    const bool fracos = desfoque.contraste > 0 && desfoque.contraste < kContrasteReleitura * Deteccao::kContrasteReferencia;
-    const double alturaMinima =
-        std::max(kContrasteMinimo * desfoque.contraste / Deteccao::kContrasteReferencia,
-                 kAlturaBordaMinima + kAlturaPorRuido * d.ruidoCamera);
-    if (fracos && alturaMinima < kContrasteMinimo) {
-        // Faint rings: their edges again with the lower bound, and the blur
-        // and the centre's slope on them.
+    // The edges of every profile, and on them the blur, the rings' contrast
+    // and the centre's slope.
+    const auto bordasEDesfoque = [&](double alturaMinima) {
         EmParalelo(kMeridianos, [&](int inicio, int fim) {
             Perfil perfil;
             for (int m = inicio; m < fim; ++m) {
@@ -1093,7 +1084,14 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
                 bordas[m].swap(perfil.bordas);
             }
         });
-        desfoque = DesfoqueDosAneis(perfis, bordas, !PrimeiroAnelSobrePupila(perfis, bordas));
+        return DesfoqueDosAneis(perfis, bordas, !PrimeiroAnelSobrePupila(perfis, bordas));
+    };
+    Desfoque desfoque = bordasEDesfoque(kContrasteMinimo);
+    if (desfoque.contraste > 0 && desfoque.contraste < kContrasteReleitura * Deteccao::kContrasteReferencia) {
+        // Faint rings: read again with the lower bound.
+        const double alturaMinima = std::max(kContrasteMinimo * desfoque.contraste / Deteccao::kContrasteReferencia,
+                                             kAlturaBordaMinima + kAlturaPorRuido * d.ruidoCamera);
+        if (alturaMinima < kContrasteMinimo) desfoque = bordasEDesfoque(alturaMinima);
     }
     d.desfoque = desfoque.sigma;
     d.contrasteAneis = desfoque.contraste;
