@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <vector>
@@ -233,14 +234,21 @@ void InclinacaoNoMeridiano(Resultado &r, double mmPorPixel, double ex, double ey
         std::vector<Linha> novo = ao;
         for (int m = 0; m < kMeridianos; ++m)
             for (int j = 1; j <= r.matAng[m]; ++j) {
-                const int antes = (m - kVizinhosInclinacao + kMeridianos) % kMeridianos;
-                const int depois = (m + kVizinhosInclinacao) % kMeridianos;
-                double za = 0, zd = 0;
-                if (!AlturaEm(rho[antes], z[antes], ao[antes], r.matAng[antes], rho[m][j], za) ||
-                    !AlturaEm(rho[depois], z[depois], ao[depois], r.matAng[depois], rho[m][j], zd))
-                    continue;
-                const double atraves = (zd - za) / (rho[m][j] * 2 * kVizinhosInclinacao * passo);
-                novo[m][j] = std::sqrt(std::max(0.0, total2[m][j] - atraves * atraves - 2 * atraves * ladoAtraves[m][j]));
+                // Where a neighbour's rings end short of this point (the
+                // outermost ring of a strong astigmatism, whose course
+                // swings in and out from meridian to meridian; a meridian
+                // beside an eyelid), nearer neighbours give the slope.
+                for (int k = kVizinhosInclinacao; k >= 1; --k) {
+                    const int antes = (m - k + kMeridianos) % kMeridianos, depois = (m + k) % kMeridianos;
+                    double za = 0, zd = 0;
+                    if (!AlturaEm(rho[antes], z[antes], ao[antes], r.matAng[antes], rho[m][j], za) ||
+                        !AlturaEm(rho[depois], z[depois], ao[depois], r.matAng[depois], rho[m][j], zd))
+                        continue;
+                    const double atraves = (zd - za) / (rho[m][j] * 2 * k * passo);
+                    novo[m][j] =
+                        std::sqrt(std::max(0.0, total2[m][j] - atraves * atraves - 2 * atraves * ladoAtraves[m][j]));
+                    break;
+                }
             }
         ao.swap(novo);
     }
@@ -364,6 +372,24 @@ constexpr double kRuidoCameraConeMaximo = 3.6;  // grey levels
 // picture.
 constexpr double kRuidoCameraMaximo = 5.5;  // grey levels
 
+// The rings of a strong astigmatism are ellipses whose course turns fast
+// near the steep meridian, and whose outermost ring swings in and out from
+// one meridian to the next. Up to 15 D of central cylinder every point
+// reads within 0.25 D (13.5 D within 0.16 D; at any of five axes and on
+// bases of 7.0 to 8.6 mm); 16 D puts the rings beyond the innermost up to
+// 0.26 D off.
+constexpr double kCilindroMaximo = 15;  // D
+
+// The central cylinder: the spread of the directional power at the vertex
+// (point 0) over the meridians.
+double CilindroCentral(const Resultado &r)
+{
+    double menor = std::numeric_limits<double>::infinity(), maior = -menor;
+    for (int m = 0; m < kMeridianos; ++m)
+        if (r.matAng[m] >= 1) menor = std::min(menor, r.matAnel1[m][0]), maior = std::max(maior, r.matAnel1[m][0]);
+    return maior > menor ? maior - menor : 0.0;
+}
+
 // The largest change of the power's step between rings 0-1-2 or 1-2-3 on any
 // meridian that has them.
 double SegundaDiferencaCentral(const Resultado &r)
@@ -378,9 +404,9 @@ double SegundaDiferencaCentral(const Resultado &r)
 }
 
 // Why a reading may be off beyond the bounds, or none: a cone the rings
-// cannot follow, or a picture too noisy or blurred for it, or a picture
-// too noisy for any cornea. `desajuste` is the reflex fit's misfit (0: the
-// rings were concentric).
+// cannot follow, or a picture too noisy or blurred for it, an astigmatism
+// too strong, or a picture too noisy for any cornea. `desajuste` is the
+// reflex fit's misfit (0: the rings were concentric).
 const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desajuste)
 {
     constexpr const char *kRuidoGeral =
@@ -403,6 +429,11 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
             return "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem "
                    "estar erradas em mais de 0,25 D";
     }
+    // A cone's own bends read as a cylinder at the vertex too; the rules
+    // above speak for it.
+    if (desajuste == 0 && CilindroCentral(r) > kCilindroMaximo)
+        return "o astigmatismo é forte demais para uma leitura precisa: as potências podem estar erradas em mais de "
+               "0,25 D";
     return det.ruidoEfetivo() > kRuidoCameraMaximo ? kRuidoGeral : nullptr;
 }
 

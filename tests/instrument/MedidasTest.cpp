@@ -248,6 +248,21 @@ std::vector<Caso> Casos()
             const Criterio torica{0.10, 0.95, 0.25, 0, 0, 0.06, 0.03, 0.04, cilindro < 1 ? 3 : 1, curvo};
             casos.push_back({Texto("torica:%.4f,%.4f,%.0f", r1, r2, eixo), torica});
         }
+    // A strong astigmatism (13.5 D): its outermost ring swings in and out
+    // from meridian to meridian, and where a neighbour's ring ended short
+    // of a point the slope across the meridians was not taken out there
+    // (0.34 D off, without a word). Beyond 15 D the rings' course turns
+    // too fast near the steep meridian (16 D: 0.26 D off): the reading
+    // says so.
+    for (const double eixo : {0.0, 75.0}) {
+        const int curvo = static_cast<int>(eixo + 90) % 180;
+        casos.push_back({Texto("torica:7.9000,6.0030,%.0f", eixo), {0.10, 0.95, 0.25, 0, 0, 0.06, 0.03, 0.04, 1, curvo}});
+    }
+    {
+        Caso c{"torica:7.9000,5.7475,0", {0.10, 0.95, 0.30}};
+        c.aviso = true;
+        casos.push_back(c);
+    }
     // Spheres with and without a pupil, before and after the calibration:
     // the rings crossing the pupil border read as the others (the edge
     // model keeps the background's step apart from the ring), and the
