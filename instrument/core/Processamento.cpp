@@ -314,6 +314,9 @@ constexpr double kDescentracaoMaxima = 2.5;  // mm
 // operator is told where, how wide, and how far out it was read.
 constexpr double kAlcanceCurto = 0.5;  // of the median reach
 constexpr int kSetorMinimo = 3;        // degrees
+// A faint picture may leave dozens of short runs; the operator reads the
+// widest by name and how many more there are.
+constexpr size_t kSetoresNomeados = 3;
 
 // The rings' centres stray this far (px) from the growth the reflex fit
 // assumes only on a steep cone under 1 mm wide near the centre (0.04 px on
@@ -446,6 +449,8 @@ std::string Milimetros(double mm)
     return s;
 }
 
+}  // namespace
+
 std::string SetoresNaoLidos(const Resultado &r, double mmPorPixel)
 {
     std::array<double, kMeridianos> alcance{};
@@ -462,7 +467,11 @@ std::string SetoresNaoLidos(const Resultado &r, double mmPorPixel)
         if (!curto[m] && primeiroLido < 0) primeiroLido = m;
     }
     if (primeiroLido < 0) return {};
-    std::string texto;
+    struct Setor {
+        int inicio, largura;
+        double alcance;  // the farthest any of its meridians was read (mm)
+    };
+    std::vector<Setor> setores;
     // Runs of short meridians, starting after a read one so that a run
     // across row 0 stays whole.
     for (int k = 1; k <= kMeridianos; ++k) {
@@ -472,21 +481,40 @@ std::string SetoresNaoLidos(const Resultado &r, double mmPorPixel)
         double maior = 0;
         while (n < kMeridianos && curto[(m + n) % kMeridianos]) maior = std::max(maior, alcance[(m + n) % kMeridianos]), ++n;
         k += n - 1;
-        if (n < kSetorMinimo) continue;
+        if (n >= kSetorMinimo) setores.push_back({m, n, maior});
+    }
+    if (setores.empty()) return {};
+    // The widest ones by name, in their order round the circle; the rest
+    // counted.
+    std::vector<Setor> nomeados = setores;
+    if (nomeados.size() > kSetoresNomeados) {
+        std::stable_sort(nomeados.begin(), nomeados.end(),
+                         [](const Setor &a, const Setor &b) { return a.largura > b.largura; });
+        nomeados.resize(kSetoresNomeados);
+        std::sort(nomeados.begin(), nomeados.end(), [](const Setor &a, const Setor &b) { return a.inicio < b.inicio; });
+    }
+    std::string texto;
+    for (const Setor &s : nomeados) {
         if (!texto.empty()) texto += "; ";
         // Row m is meridian m + 1 degrees, clockwise on the picture from
         // its right: 90 points down (inferior), 270 up.
-        const int meio = (m + n / 2) % kMeridianos + 1;
+        const int meio = (s.inicio + s.largura / 2) % kMeridianos + 1;
         const char *lado = meio > 45 && meio < 135 ? ", inferior" : meio > 225 && meio < 315 ? ", superior" : "";
-        texto += "meridianos " + std::to_string(m + 1) + "° a " + std::to_string((m + n - 1) % kMeridianos + 1) + "° (" +
-                 std::to_string(n) + "°" + lado + ") " +
-                 (maior > 0 ? "lidos só até " + Milimetros(maior) + " mm do centro" : "sem leitura");
+        texto += "meridianos " + std::to_string(s.inicio + 1) + "° a " +
+                 std::to_string((s.inicio + s.largura - 1) % kMeridianos + 1) + "° (" + std::to_string(s.largura) +
+                 "°" + lado + ") " +
+                 (s.alcance > 0 ? "lidos só até " + Milimetros(s.alcance) + " mm do centro" : "sem leitura");
     }
-    if (texto.empty()) return {};
+    if (setores.size() > nomeados.size()) {
+        int graus = 0;
+        for (const Setor &s : setores) graus += s.largura;
+        for (const Setor &s : nomeados) graus -= s.largura;
+        const size_t outros = setores.size() - nomeados.size();
+        texto += "; e mais " + std::to_string(outros) + (outros == 1 ? " setor, " : " setores, ") +
+                 std::to_string(graus) + "° ao todo";
+    }
     return "parte da córnea não foi lida: " + texto + " (os demais até " + Milimetros(mediana) + " mm)";
 }
-
-}  // namespace
 
 std::optional<double> InterpretaRaio(const std::string &texto)
 {

@@ -57,6 +57,12 @@ struct Resultado {
 std::unique_ptr<Resultado> ProcessaFrontal(const Imagem &imagem, double fator, const Coeficientes *calibracao,
                                          std::string *motivo = nullptr);
 
+// What a reading says of the sectors it could not read: runs of 3 or more
+// meridians whose last ring reaches less than half the median reach, where
+// and how far they were read, the widest three by name and the rest
+// counted; empty when every sector was read.
+std::string SetoresNaoLidos(const Resultado &r, double mmPorPixel);
+
 // The physical power of every ring row of a sphere (median over the
 // meridians), the sphere's reference power first: the lines of a sphere
 // result file, CR LF terminated, "." decimals.

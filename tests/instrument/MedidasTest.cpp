@@ -489,6 +489,39 @@ TEST(Recusa, ListrasConcentricasSemOlho)
     }
 }
 
+// What the operator reads of the sectors left unread: where, how wide and
+// how far; a faint picture leaving dozens of short runs named them all, a
+// message of 2 500 characters in the wizard's box.
+TEST(Aviso, SetoresNaoLidosDizemOndeEQuantos)
+{
+    struct Caso {
+        std::vector<std::pair<int, int>> curtos;  // first row, width
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {{}, ""},
+        {{{83, 12}, {200, 2}},
+         "parte da córnea não foi lida: meridianos 84° a 95° (12°, inferior) lidos só até 1,3 mm do centro (os "
+         "demais até 3,1 mm)"},
+        {{{358, 4}}, "parte da córnea não foi lida: meridianos 359° a 2° (4°) lidos só até 1,3 mm do centro (os "
+                     "demais até 3,1 mm)"},
+        {{{10, 4}, {40, 9}, {100, 3}, {150, 12}, {250, 6}, {300, 2}},
+         "parte da córnea não foi lida: meridianos 41° a 49° (9°) lidos só até 1,3 mm do centro; meridianos 151° a "
+         "162° (12°) lidos só até 1,3 mm do centro; meridianos 251° a 256° (6°, superior) lidos só até 1,3 mm do "
+         "centro; e mais 2 setores, 7° ao todo (os demais até 3,1 mm)"},
+    };
+    for (const Caso &c : casos) {
+        auto r = std::make_unique<Resultado>();
+        for (int m = 0; m < kMeridianos; ++m) {
+            r->matAng[m] = kAneisEntregues;
+            for (int j = 1; j <= kAneisEntregues; ++j) r->matAnel2[m][j] = 10.0 + 7.5 * j;
+        }
+        for (const auto &[inicio, largura] : c.curtos)
+            for (int k = 0; k < largura; ++k) r->matAng[(inicio + k) % kMeridianos] = 6;
+        EXPECT_EQ(SetoresNaoLidos(*r, kFator), c.esperado);
+    }
+}
+
 TEST_F(Medidas, CadaLeituraConfereComASuperficieOuARecusaDizPorque)
 {
     const char *so = std::getenv("VK_MEDIDAS");  // while tuning: only the models containing it
