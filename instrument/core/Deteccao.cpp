@@ -35,10 +35,15 @@ constexpr double kContrasteMinimo = 40;  // grey levels between ring and gap
 // bound follows the rings' own contrast, from 40 at 150 grey levels down
 // to kAlturaBordaMinima; camera noise raises it back (at 30 flat, noise of
 // 25 grey levels put spurious edges on a steep cone and its keratometry
-// 1.6 D off). Rings of 150 keep 40: a band painted over the gap between
-// two rings ends their meridians before the merge only there.
-constexpr double kAlturaBordaMinima = 30;  // grey levels
-constexpr double kAlturaPorRuido = 0.4;    // per grey level of camera noise
+// 1.6 D off; from 25 the bound is 40 again). Under the camera's own noise
+// a floor of 30 still stopped rings of 55-61 grey levels at the pupil
+// border on whole sectors of steep corneas (27 short runs on a 6.5 mm
+// sphere, a 6 D toric 0.33 D off beside them); at 20 they are read, and
+// pictures under noise of 6 to 20 read as well or better. Rings of 150
+// keep 40: a band painted over the gap between two rings ends their
+// meridians before the merge only there.
+constexpr double kAlturaBordaMinima = 20;  // grey levels
+constexpr double kAlturaPorRuido = 0.8;    // per grey level of camera noise
 // Rings within a tenth of the reference contrast keep the bound and are
 // read once.
 constexpr double kContrasteReleitura = 0.9;

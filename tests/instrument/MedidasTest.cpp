@@ -342,6 +342,12 @@ std::vector<Caso> Casos()
     // word: a cone's 3 mm keratometry 0.58 D off); fainter ones are refused
     // for their contrast.
     casos.push_back({"esfera:7.8+contraste:60", {0.10, 1.0, 0.10}});
+    // Steep corneas lost their rings at the pupil border on whole sectors
+    // (a 6.5 mm sphere 27 short runs; a 6 D toric, beside them, 0.33 D off):
+    // they are read all round, the sphere's innermost ring, under the
+    // camera's noise counted against those faint rings, within 0.11 D.
+    casos.push_back({"esfera:6.5+contraste:60", {0.10, 0.99, 0.10, 0.12}});
+    casos.push_back({"torica:7.9000,6.9271,30+contraste:55", {0.10, 0.90, 0.25, 0, 0, 0.10}});
     casos.push_back({"ceratocone:7.7,0.04,1.2,0.7,-0.7+contraste:60", {0.25, 1.0, 0.25, 0.5, 0.5, 0.25}});
     casos.push_back({"esfera:7.8+contraste:45", {}, Leitura::Recusa, true, "contraste"});
 
