@@ -44,6 +44,11 @@ constexpr double kContrasteMinimo = 40;  // grey levels between ring and gap
 // meridians before the merge only there.
 constexpr double kAlturaBordaMinima = 20;  // grey levels
 constexpr double kAlturaPorRuido = 0.8;    // per grey level of camera noise
+// That floor for a picture whose camera noise is `ruidoCamera`.
+double AlturaMinimaBordas(double ruidoCamera)
+{
+    return std::min(kContrasteMinimo, kAlturaBordaMinima + kAlturaPorRuido * ruidoCamera);
+}
 // Rings within a tenth of the reference contrast keep the bound and are
 // read once.
 constexpr double kContrasteReleitura = 0.9;
@@ -743,10 +748,9 @@ void PodaPorVizinhos(Deteccao &d)
     }
 }
 
-// Around the centre guess the profiles swing by less than the ring
-// contrast the edges need, yet by more than noise of a flat picture: rings
-// too faint to be measured.
-bool ContrasteBaixo(const Plano &p, double cx, double cy)
+// How far the profiles swing around the centre guess (grey levels): the
+// median, over 36 rays, of the swing within a ring's reach of each point.
+double AmplitudeDosAneis(const Plano &p, double cx, double cy)
 {
     std::vector<double> amplitudes;
     std::vector<float> v, minimo, maximo;
@@ -761,7 +765,15 @@ bool ContrasteBaixo(const Plano &p, double cx, double cy)
         for (size_t i = 20; i < v.size(); ++i) local.push_back(maximo[i] - minimo[i]);
         amplitudes.push_back(Mediana(local));
     }
-    const double amplitude = Mediana(amplitudes);
+    return amplitudes.empty() ? 0.0 : Mediana(amplitudes);
+}
+
+// Around the centre guess the profiles swing by less than the ring
+// contrast the edges need, yet by more than noise of a flat picture: rings
+// too faint to be measured.
+bool ContrasteBaixo(const Plano &p, double cx, double cy)
+{
+    const double amplitude = AmplitudeDosAneis(p, cx, cy);
     return amplitude > kContrasteMinimo / 4 && amplitude < kContrasteMinimo;
 }
 
@@ -774,20 +786,22 @@ bool ContrasteBaixo(const Plano &p, double cx, double cy)
 constexpr double kRaioQuatroBordas = 80;  // px: the first two rings of a typical cornea
 constexpr int kAlcanceBordas = 2 * kJanelaFundo + kJanela + 4;  // samples, with a margin
 
-void LeQuatroBordas(const Plano &p, double cx, double cy, double dx, double dy, Perfil &perfil)
+void LeQuatroBordas(const Plano &p, double cx, double cy, double dx, double dy, Perfil &perfil, double minimo)
 {
     Amostra(p, cx, cy, dx, dy, perfil.valores, kRaioQuatroBordas);
-    Bordas(perfil);
+    Bordas(perfil, minimo);
     const auto &b = perfil.bordas;
     if (b.size() >= 4 && b[3].r / kPasso + kAlcanceBordas < static_cast<double>(perfil.valores.size())) return;
     Amostra(p, cx, cy, dx, dy, perfil.valores, kRaioPrimeirosAneis);
-    Bordas(perfil);
+    Bordas(perfil, minimo);
 }
 
 // Circles through the first two rings' edges on kRaiosCentro rays, refined
 // from the guess: the centre is where they are centred. The radius of the
-// first edge circle comes back in `primeiroRaio`.
-const char *RefinaCentro(const Plano &p, double &cx, double &cy, double &primeiroRaio)
+// first edge circle comes back in `primeiroRaio`. `minimo`: the edges'
+// height bound (grey levels).
+const char *RefinaCentro(const Plano &p, double &cx, double &cy, double &primeiroRaio,
+                         double minimo = kContrasteMinimo)
 {
     Circulo primeiro;
     for (int volta = 0; volta < kVoltasCentro; ++volta) {
@@ -797,7 +811,7 @@ const char *RefinaCentro(const Plano &p, double &cx, double &cy, double &primeir
             Perfil perfil;
             for (int k = inicio; k < fim; ++k) {
                 const double a = k * 2 * std::numbers::pi / kRaiosCentro;
-                LeQuatroBordas(p, cx, cy, std::cos(a), std::sin(a), perfil);
+                LeQuatroBordas(p, cx, cy, std::cos(a), std::sin(a), perfil, minimo);
                 const auto &b = perfil.bordas;
                 if (b.size() < 4 || !b[0].subida || b[1].subida || !b[2].subida || b[3].subida) continue;
                 raios[k] = std::array<double, 4>{b[0].r, b[1].r, b[2].r, b[3].r};
@@ -1057,18 +1071,31 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
         if (ContrasteBaixo(p, kEixoX, kEixoY)) return falha("o contraste dos anéis é baixo demais");
         return falha("nenhum padrão de anéis na imagem");
     }
-    if (const char *erro = RefinaCentro(p, cx, cy, primeiroRaio)) {
+    Deteccao d;
+    d.ruidoCamera = RuidoDaCamera(imagem);
+    const double xInicial = cx, yInicial = cy;
+    const char *erro = RefinaCentro(p, cx, cy, primeiroRaio);
+    // Faint rings on a steep cornea or a cone: the narrow innermost rings,
+    // blurred, stand under the edges' bound on most rays (rings of 55 to 61
+    // grey levels were refused as if there were no pattern). Where the
+    // rings plainly swing by the contrast the edges need, the centre is
+    // sought again with the bound the meridians take for faint rings;
+    // rings that swing by less are refused for their contrast below.
+    if (erro && AlturaMinimaBordas(d.ruidoCamera) < kContrasteMinimo &&
+        AmplitudeDosAneis(p, xInicial, yInicial) >= kContrasteMinimo) {
+        cx = xInicial, cy = yInicial;
+        erro = RefinaCentro(p, cx, cy, primeiroRaio, AlturaMinimaBordas(d.ruidoCamera));
+    }
+    if (erro) {
         // Rings that are there but too faint for the edges are a contrast
         // problem, not a missing pattern.
         if (ContrasteBaixo(p, cx, cy)) return falha("o contraste dos anéis é baixo demais");
         return falha(erro);
     }
 
-    Deteccao d;
     d.centroX = cx;
     d.centroY = cy;
     d.ultimo.fill(-1);
-    d.ruidoCamera = RuidoDaCamera(imagem);
     std::vector<std::vector<float>> perfis(kMeridianos);
     std::vector<std::vector<Borda>> bordas(kMeridianos);
     EmParalelo(kMeridianos, [&](int inicio, int fim) {
@@ -1095,7 +1122,7 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     if (desfoque.contraste > 0 && desfoque.contraste < kContrasteReleitura * Deteccao::kContrasteReferencia) {
         // Faint rings: read again with the lower bound.
         const double alturaMinima = std::max(kContrasteMinimo * desfoque.contraste / Deteccao::kContrasteReferencia,
-                                             kAlturaBordaMinima + kAlturaPorRuido * d.ruidoCamera);
+                                             AlturaMinimaBordas(d.ruidoCamera));
         if (alturaMinima < kContrasteMinimo) desfoque = bordasEDesfoque(alturaMinima);
     }
     d.desfoque = desfoque.sigma;

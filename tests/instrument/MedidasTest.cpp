@@ -348,6 +348,17 @@ std::vector<Caso> Casos()
     // camera's noise counted against those faint rings, within 0.11 D.
     casos.push_back({"esfera:6.5+contraste:60", {0.10, 0.99, 0.10, 0.12}});
     casos.push_back({"torica:7.9000,6.9271,30+contraste:55", {0.10, 0.90, 0.25, 0, 0, 0.10}});
+    // Rings of 50 to 61 grey levels on steep corneas and cones, blurred
+    // narrow, stood under the edges' bound on most rays of the centre
+    // search and were refused as if there were no ring pattern at all. The
+    // camera's noise counted against such faint rings is about 5.5 grey
+    // levels: within 0.25 D, as any picture under that noise.
+    casos.push_back({"esfera:6.5+contraste:55", {0.10, 0.99, 0.25}});
+    {
+        Caso c{"torica:7.9000,6.9271,30+contraste:50", {0.10, 0.90, 0.25, 0, 0, 0.10}};
+        c.aviso = true;  // the camera's noise counted against such faint rings
+        casos.push_back(c);
+    }
     casos.push_back({"ceratocone:7.7,0.04,1.2,0.7,-0.7+contraste:60", {0.25, 1.0, 0.25, 0.5, 0.5, 0.25}});
     casos.push_back({"esfera:7.8+contraste:45", {}, Leitura::Recusa, true, "contraste"});
 
