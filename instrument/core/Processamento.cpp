@@ -383,6 +383,25 @@ constexpr double kRuidoCameraMaximo = 5.5;  // grey levels
 // 0.26 D off.
 constexpr double kCilindroMaximo = 15;  // D
 
+// A blurred picture: its blur against the spacing of the innermost rings
+// (ring 0 to ring 1) sets how far their edges merge. Up to 0.243 of that
+// spacing every regular cornea tried reads within 0.20 D (spheres of 6.5
+// to 10 mm, torics of 1 to 6 D, conicoids; 1.5 px of added defocus stays
+// under 0.243 from 6.5 mm up); from 0.249 a 6 D toric read its innermost
+// ring 0.3 to 0.46 D off, a 7.0 mm sphere 0.37 D, a 6.5 mm one 0.30 D,
+// without a word.
+constexpr double kDesfoqueRelativoMaximo = 0.245;
+
+double DesfoqueRelativo(const Deteccao &det)
+{
+    std::vector<double> periodos;
+    for (int m = 0; m < kMeridianos; ++m)
+        if (det.ultimo[m] >= 1) periodos.push_back(det.distancia[m][1] - det.distancia[m][0]);
+    if (periodos.empty()) return 0;
+    const double periodo = Mediana(std::move(periodos));
+    return periodo > 0 ? det.desfoque[0] / periodo : 0;
+}
+
 // The central cylinder: the spread of the directional power at the vertex
 // (point 0) over the meridians.
 double CilindroCentral(const Resultado &r)
@@ -407,8 +426,9 @@ double SegundaDiferencaCentral(const Resultado &r)
 }
 
 // Why a reading may be off beyond the bounds, or none: a cone the rings
-// cannot follow, or a picture too noisy or blurred for it, an astigmatism
-// too strong, or a picture too noisy for any cornea. `desajuste` is the
+// cannot follow, or a picture too noisy or blurred for it, a picture too
+// blurred for any cornea, an astigmatism too strong, or a picture too
+// noisy for any cornea. `desajuste` is the
 // reflex fit's misfit (0: the rings were concentric).
 const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desajuste)
 {
@@ -432,6 +452,9 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
             return "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem "
                    "estar erradas em mais de 0,25 D";
     }
+    if (DesfoqueRelativo(det) > kDesfoqueRelativoMaximo)
+        return "a imagem está desfocada demais para uma leitura precisa: as potências podem estar erradas em mais "
+               "de 0,25 D";
     // A cone's own bends read as a cylinder at the vertex too; the rules
     // above speak for it.
     if (desajuste == 0 && CilindroCentral(r) > kCilindroMaximo)

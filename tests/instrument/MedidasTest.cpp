@@ -303,6 +303,15 @@ std::vector<Caso> Casos()
     casos.push_back({"esfera:7.8+desfoque:2.0", {0.10, 1.0, 0.10, 0, 0, 0.05}});
     for (const double desfoque : {2.5, 3.0})
         casos.push_back({Texto("esfera:7.8+desfoque:%.1f", desfoque), {}, Leitura::Recusa, true, "contraste"});
+    // The narrow innermost rings of a steeper cornea merge sooner: blurred
+    // by more than about a quarter of their spacing, a 7.0 mm sphere and a
+    // 6 D toric read their innermost ring 0.37 and 0.44 D off, without a
+    // word. The reading says the picture is too blurred.
+    for (const char *m : {"esfera:7.0+desfoque:2.1", "torica:7.9000,6.9271,90+desfoque:2.1"}) {
+        Caso c{m, {0.25, 1.0, 0.25, 0.5, 0.5, 0.25}};
+        c.aviso = true;
+        casos.push_back(c);
+    }
     // Decentration: the table is corrected for the reflex's offset from the
     // camera axis, so an eye up to 2.5 mm off reads within 0.10 D; further
     // off it is refused.
