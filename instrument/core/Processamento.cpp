@@ -434,6 +434,10 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
 {
     constexpr const char *kRuidoGeral =
         "a imagem tem ruído demais para uma leitura precisa: as potências podem estar erradas em mais de 0,25 D";
+    // Blur merges the innermost rings whatever the cornea: the first reason.
+    if (DesfoqueRelativo(det) > kDesfoqueRelativoMaximo)
+        return "a imagem está desfocada demais para uma leitura precisa: as potências podem estar erradas em mais "
+               "de 0,25 D";
     if (desajuste > kDesajusteReflexoMaximo)
         return "o vértice da córnea não foi localizado com precisão (cone acentuado perto do centro): as potências "
                "perto do centro podem estar erradas em mais de 0,5 D";
@@ -452,9 +456,6 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
             return "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem "
                    "estar erradas em mais de 0,25 D";
     }
-    if (DesfoqueRelativo(det) > kDesfoqueRelativoMaximo)
-        return "a imagem está desfocada demais para uma leitura precisa: as potências podem estar erradas em mais "
-               "de 0,25 D";
     // A cone's own bends read as a cylinder at the vertex too; the rules
     // above speak for it.
     if (desajuste == 0 && CilindroCentral(r) > kCilindroMaximo)
