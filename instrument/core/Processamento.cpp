@@ -425,11 +425,11 @@ double SegundaDiferencaCentral(const Resultado &r)
     return maior;
 }
 
-// Why a reading may be off beyond the bounds, or none: a cone the rings
-// cannot follow, or a picture too noisy or blurred for it, a picture too
-// blurred for any cornea, an astigmatism too strong, or a picture too
-// noisy for any cornea. `desajuste` is the
-// reflex fit's misfit (0: the rings were concentric).
+// Why a reading may be off beyond the bounds, or none: a picture too
+// blurred for any cornea, a cone the rings cannot follow, or a picture too
+// noisy or blurred for it, an astigmatism too strong, or a picture too
+// noisy for any cornea. `desajuste` is the reflex fit's misfit (0: the
+// rings were concentric).
 const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desajuste)
 {
     constexpr const char *kRuidoGeral =
