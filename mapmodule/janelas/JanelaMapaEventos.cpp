@@ -111,10 +111,23 @@ void TfrmMapa::Abre()
     // (an installed program's) still gives the 3D page.
     (void)GravaNiveis(entrada_.pastaPrograma / kArquivoNiveis, s_.Escala);
     grafico_ = std::make_unique<Grafico3D>();
-    grafico_->Carrega(s_);
-    grafico_->PermiteGirar();
     QWidget *lugar = PageControl1_->widget(1)->findChild<QWidget *>(QStringLiteral("Chart3D2"));
-    Chart3D2_ = QWidget::createWindowContainer(grafico_->Janela(), lugar);
+    if (grafico_->Disponivel()) {
+        grafico_->Carrega(s_);
+        grafico_->PermiteGirar();
+        Chart3D2_ = QWidget::createWindowContainer(grafico_->Janela(), lugar);
+    } else {
+        grafico_.reset();
+        auto *aviso = new QLabel(QStringLiteral("O gráfico 3D não pode ser mostrado: este computador não oferece "
+                                                "OpenGL. Os demais mapas não dependem dele."),
+                                 lugar);
+        aviso->setObjectName(QStringLiteral("lblSem3D"));
+        aviso->setAlignment(Qt::AlignCenter);
+        aviso->setWordWrap(true);
+        // As the chart's container: the page's layout, not the text, sets its size.
+        aviso->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        Chart3D2_ = aviso;
+    }
     lugar->layout()->addWidget(Chart3D2_);
     Chart3D2_->setFocusPolicy(Qt::NoFocus);
 

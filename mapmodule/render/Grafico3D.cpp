@@ -45,6 +45,12 @@ void PoeVistaFixa(Q3DSurface &grafico)
 Grafico3D::Grafico3D()
 {
     grafico_ = new Q3DSurface();
+    // Without OpenGL (a remote session without GLX, Qt's offscreen
+    // platform) the graph has no context and no theme: it is not shown.
+    if (!grafico_->hasContext()) {
+        delete grafico_;
+        return;
+    }
     grafico_->setFlags(grafico_->flags() ^ Qt::FramelessWindowHint);
     grafico_->activeTheme()->setType(Q3DTheme::ThemeQt);
     grafico_->activeTheme()->setBackgroundColor(Qt::black);
@@ -71,6 +77,7 @@ Grafico3D::~Grafico3D() { delete grafico_; }
 
 void Grafico3D::Carrega(const Sessao &sessao)
 {
+    if (!grafico_) return;
     auto *dados = new QSurfaceDataArray;
     dados->reserve(kGrade);
     for (int i = 0; i < kGrade; ++i) {
@@ -85,6 +92,7 @@ void Grafico3D::Carrega(const Sessao &sessao)
 
 void Grafico3D::RecarregaNiveis(const Sessao &sessao)
 {
+    if (!grafico_) return;
     double minimo = 0, maximo = 1;
     const auto faixas = FaixasDoGrafico(sessao, minimo, maximo);
     grafico_->axisY()->setRange(float(minimo), float(maximo));
@@ -102,11 +110,12 @@ void Grafico3D::RecarregaNiveis(const Sessao &sessao)
 void Grafico3D::PermiteGirar()
 {
     // The graph owns the handler it is given.
-    grafico_->setActiveInputHandler(new Q3DInputHandler(grafico_));
+    if (grafico_) grafico_->setActiveInputHandler(new Q3DInputHandler(grafico_));
 }
 
 QImage Grafico3D::Imagem(int largura, int altura)
 {
+    if (!grafico_) return {};
     Q3DCamera *camera = grafico_->scene()->activeCamera();
     const float x = camera->xRotation(), y = camera->yRotation(), zoom = camera->zoomLevel();
     const QVector3D alvo = camera->target();

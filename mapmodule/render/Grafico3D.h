@@ -1,7 +1,8 @@
 // The 3D page's surface: the session's 50 x 50 grid as a surface whose
 // bands follow the 15 standard levels in the standard palette, and its
 // 640 x 480 picture for the report. Needs OpenGL (a real or virtual X
-// display); Qt's offscreen platform cannot draw it.
+// display); without it (Qt's offscreen platform, a remote session without
+// GLX) there is no chart, and the map page says so.
 #pragma once
 
 #include "Sessao.h"
@@ -37,8 +38,9 @@ public:
     void PermiteGirar();
 
     // The window the map page embeds; owned by this object until a widget
-    // container takes it.
+    // container takes it. Null where the computer offers no OpenGL.
     Q3DSurface *Janela() const { return grafico_; }
+    bool Disponivel() const { return grafico_ != nullptr; }
 
 private:
     QPointer<Q3DSurface> grafico_;  // a widget container may take and delete it

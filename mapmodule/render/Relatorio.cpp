@@ -12,6 +12,7 @@
 #include "Tabelas.h"
 #include "Texto.h"
 
+#include <QPainter>
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetrics>
@@ -190,7 +191,15 @@ QImage MapaRelatorio(const DadosRelatorio &d)
     switch (d.tipo) {
     case 1: DesenhaMapaCor(s, mapa, w, h, 1.0, cx, cy, 0xFF000000u); break;
     case 2:
-        if (!d.imagem3D.isNull()) ComporMapa(d.imagem3D.convertToFormat(QImage::Format_ARGB32), area, nullptr);
+        if (!d.imagem3D.isNull()) {
+            ComporMapa(d.imagem3D.convertToFormat(QImage::Format_ARGB32), area, nullptr);
+        } else {
+            // No OpenGL on this computer: the page says why it has no chart.
+            QPainter p(&area);
+            p.setPen(Qt::black);
+            p.drawText(area.rect(), Qt::AlignCenter | Qt::TextWordWrap,
+                       QStringLiteral("O gráfico 3D não pode ser desenhado: este computador não oferece OpenGL."));
+        }
         return area;
     case 3: DesenhaMapaLimiar(s, mapa, w, h, 1.0, cx, cy); break;
     case 4:

@@ -221,6 +221,7 @@ TEST(JanelaMapa, Grafico3DGiraNaTelaEORelatorioGuardaSuaVista)
     QTemporaryDir pasta;
     Janela j(pasta.path().toStdString());
     Grafico3D grafico;
+    if (!grafico.Disponivel()) GTEST_SKIP() << "no OpenGL here (./test runs these under Xvfb)";
     grafico.Carrega(j.sessao);
     const QImage fixa = grafico.Imagem();
     grafico.PermiteGirar();
