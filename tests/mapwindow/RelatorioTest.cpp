@@ -97,7 +97,9 @@ TEST(Relatorio, TangencialSemIndicesEPastaSemEscritaAindaAbre)
     // A program folder that cannot be written: the window still opens and
     // the 3D page has its surface.
     auto j = std::make_unique<Janela>(Modulo::Tangencial, "/proc/nao-gravavel");
-    if (Grafico3D().Disponivel()) EXPECT_TRUE(j->janela->Grafico3DCarregado());
+    if (Grafico3D().Disponivel()) {
+        EXPECT_TRUE(j->janela->Grafico3DCarregado());
+    }
     QTemporaryDir pasta;
     const auto pdf = std::filesystem::path(pasta.path().toStdString()) / "t.pdf";
     ASSERT_FALSE(GravaRelatorio(pdf, j->janela->DadosDoRelatorio(1)).has_value());

@@ -1,5 +1,6 @@
 // The map window on a computer without OpenGL (a remote session without
-// GLX; here Qt's offscreen platform, forced for this executable): it
+// GLX; here Qt's offscreen platform without an X display, forced for
+// this executable): it
 // opened the 3D chart regardless and crashed on its missing context.
 #include "ExamesSinteticos.h"
 #include "Grafico3D.h"
@@ -21,7 +22,7 @@ namespace {
 TEST(SemOpenGL, OGraficoNaoExisteEAJanelaDizPorque)
 {
     Grafico3D grafico;
-    ASSERT_FALSE(grafico.Disponivel()) << "this executable runs on Qt's offscreen platform";
+    ASSERT_FALSE(grafico.Disponivel()) << "this executable runs on Qt's offscreen platform, without a display";
 
     TMatrizAngAnel a1{}, a2{};
     TMatrizAng ang{};
