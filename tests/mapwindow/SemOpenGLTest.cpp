@@ -1,7 +1,7 @@
 // The map window on a computer without OpenGL (a remote session without
-// GLX; here Qt's offscreen platform without an X display, forced for
-// this executable): it
-// opened the 3D chart regardless and crashed on its missing context.
+// GLX; here Qt's offscreen platform without an X display, forced for this
+// executable): it opened the 3D chart regardless and crashed on its
+// missing context.
 #include "ExamesSinteticos.h"
 #include "Grafico3D.h"
 #include "JanelaMapa.h"
