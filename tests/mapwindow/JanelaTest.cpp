@@ -5,6 +5,7 @@
 #include "DialogosRoteiro.h"
 #include "ExamesSinteticos.h"
 #include "JanelaAjuda.h"
+#include "JanelaDeTeste.h"
 #include "JanelaMapa.h"
 #include "Preparacao.h"
 
@@ -31,40 +32,7 @@
 namespace vk::mapa {
 namespace {
 
-struct Janela {
-    Janela(const std::filesystem::path &pasta, const std::string &olho = "Olho Direito",
-           Modulo modulo = Modulo::Axial, const QImage &lateral = QImage())
-    {
-        teste::Torico({a1, a2, ang}, 30);
-        ArgumentosSessao arg;
-        arg.MatAnel1 = &a1;
-        arg.MatAnel2 = &a2;
-        arg.MatAng = &ang;
-        arg.CentroX = 320;
-        arg.CentroY = 240;
-        arg.FatorCorrecao = 0.02;
-        arg.ModuloMapa = modulo;
-        cabecalho = "Maria da Silva\r\nID-7\r\nRG 123\r\n" + olho + "\r\n01/02/2024\r\n10:20\r\nDr. Souza\r\n";
-        arg.DadosPac = cabecalho;
-        PreparaSessao(sessao, arg);
-        EntradaJanela entrada;
-        entrada.pastaPrograma = pasta;
-        entrada.fotoLateral = lateral;
-        janela = std::make_unique<TfrmMapa>(sessao, entrada, nullptr);
-        janela->show();
-        QApplication::processEvents();
-    }
-    template <typename T>
-    T *filho(const char *nome) const
-    {
-        return janela->findChild<T *>(QString::fromUtf8(nome));
-    }
-    std::string cabecalho;
-    TMatrizAngAnel a1{}, a2{};
-    TMatrizAng ang{};
-    Sessao sessao;
-    std::unique_ptr<TfrmMapa> janela;
-};
+using teste::Janela;
 
 int PixelsDaCor(const QImage &imagem, QRgb cor)
 {

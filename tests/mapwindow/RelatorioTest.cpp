@@ -3,6 +3,7 @@
 #include "Calculo.h"
 #include "DialogosRoteiro.h"
 #include "ExamesSinteticos.h"
+#include "JanelaDeTeste.h"
 #include "JanelaMapa.h"
 #include "Preparacao.h"
 #include "Relatorio.h"
@@ -33,30 +34,9 @@ std::string PdfComoTexto(const std::filesystem::path &pdf)
     return p.readAllStandardOutput().toStdString();
 }
 
-struct Janela {
-    explicit Janela(Modulo modulo, const std::filesystem::path &pasta)
-    {
-        teste::Torico({a1, a2, ang}, 30);
-        ArgumentosSessao arg;
-        arg.MatAnel1 = &a1;
-        arg.MatAnel2 = &a2;
-        arg.MatAng = &ang;
-        arg.CentroX = 320;
-        arg.CentroY = 240;
-        arg.FatorCorrecao = 0.02;
-        arg.ModuloMapa = modulo;
-        arg.DadosPac = "Maria da Silva\r\nID-7\r\nRG 123\r\nOlho Esquerdo\r\n01/02/2024\r\n10:20\r\nDr. Souza\r\n";
-        PreparaSessao(sessao, arg);
-        EntradaJanela entrada;
-        entrada.pastaPrograma = pasta;
-        janela = std::make_unique<TfrmMapa>(sessao, entrada, nullptr);
-        janela->show();
-        QApplication::processEvents();
-    }
-    TMatrizAngAnel a1{}, a2{};
-    TMatrizAng ang{};
-    Sessao sessao;
-    std::unique_ptr<TfrmMapa> janela;
+// The window on the left eye's exam, as these reports print it.
+struct Janela : teste::Janela {
+    Janela(Modulo modulo, const std::filesystem::path &pasta) : teste::Janela(pasta, "Olho Esquerdo", modulo) {}
 };
 
 TEST(Relatorio, CadaTipoDePaginaEmPdfComTextoReal)
