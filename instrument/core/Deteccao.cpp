@@ -1073,6 +1073,8 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     }
     Deteccao d;
     d.ruidoCamera = RuidoDaCamera(imagem);
+    // The edges' bound for faint rings under this picture's noise.
+    const double alturaFraca = AlturaMinimaBordas(d.ruidoCamera);
     const double xInicial = cx, yInicial = cy;
     const char *erro = RefinaCentro(p, cx, cy, primeiroRaio);
     // Faint rings on a steep cornea or a cone: the narrow innermost rings,
@@ -1081,10 +1083,10 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     // rings plainly swing by the contrast the edges need, the centre is
     // sought again with the bound the meridians take for faint rings;
     // rings that swing by less are refused for their contrast below.
-    if (erro && AlturaMinimaBordas(d.ruidoCamera) < kContrasteMinimo &&
+    if (erro && alturaFraca < kContrasteMinimo &&
         AmplitudeDosAneis(p, xInicial, yInicial) >= kContrasteMinimo) {
         cx = xInicial, cy = yInicial;
-        erro = RefinaCentro(p, cx, cy, primeiroRaio, AlturaMinimaBordas(d.ruidoCamera));
+        erro = RefinaCentro(p, cx, cy, primeiroRaio, alturaFraca);
     }
     if (erro) {
         // Rings that are there but too faint for the edges are a contrast
@@ -1122,7 +1124,7 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     if (desfoque.contraste > 0 && desfoque.contraste < kContrasteReleitura * Deteccao::kContrasteReferencia) {
         // Faint rings: read again with the lower bound.
         const double alturaMinima = std::max(kContrasteMinimo * desfoque.contraste / Deteccao::kContrasteReferencia,
-                                             AlturaMinimaBordas(d.ruidoCamera));
+                                             alturaFraca);
         if (alturaMinima < kContrasteMinimo) desfoque = bordasEDesfoque(alturaMinima);
     }
     d.desfoque = desfoque.sigma;
