@@ -434,10 +434,16 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
 {
     constexpr const char *kRuidoGeral =
         "a imagem tem ruído demais para uma leitura precisa: as potências podem estar erradas em mais de 0,25 D";
-    // Blur merges the innermost rings whatever the cornea: the first reason.
-    if (DesfoqueRelativo(det) > kDesfoqueRelativoMaximo)
-        return "a imagem está desfocada demais para uma leitura precisa: as potências podem estar erradas em mais "
-               "de 0,25 D";
+    constexpr const char *kDesfocada =
+        "a imagem está desfocada demais para uma leitura precisa: as potências podem estar erradas em mais de 0,25 D";
+    // Blur merges the innermost rings whatever the cornea, and merged rings
+    // read as a cone's fast change: on a picture more blurred than a steep
+    // cone bears, the first reason. A steep cone's innermost rings are thin
+    // and close on a sharp picture too (the centred 0.05 x 0.6 mm cone: a
+    // blur of 1.61 px, 0.31 of their spacing; 0.04 x 0.6 mm 1.49 px,
+    // 0.25): there the cone is the reason, and refocusing would not help.
+    const bool desfocada = DesfoqueRelativo(det) > kDesfoqueRelativoMaximo;
+    if (desfocada && det.desfoque[0] > kDesfoqueConeMaximo) return kDesfocada;
     if (desajuste > kDesajusteReflexoMaximo)
         return "o vértice da córnea não foi localizado com precisão (cone acentuado perto do centro): as potências "
                "perto do centro podem estar erradas em mais de 0,5 D";
@@ -445,6 +451,7 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
     if (segunda > kSegundaDiferencaMaxima)
         return "a curvatura muda depressa demais perto do centro (cone acentuado): as potências perto do centro "
                "podem estar erradas em mais de 0,5 D";
+    if (desfocada) return kDesfocada;
     // Only a cornea whose rings are not concentric about one point (a cone
     // off the centre) has its reflex fitted, and leaves a misfit at all.
     if (desajuste > 0) {

@@ -113,9 +113,9 @@ struct Caso {
     Criterio criterio;
     Leitura leitura = Leitura::Le;
     bool calibrada = true;
-    const char *motivo = nullptr;  // part of the reason a refusal must give
+    const char *motivo = nullptr;  // part of the reason a refusal or a warning must give
     unsigned semente = 7;
-    bool aviso = false;  // a sector is not read: the reading must say where
+    bool aviso = false;  // the reading must warn: a sector not read, or why it may be off
 };
 
 class Medidas : public ::testing::Test {
@@ -159,6 +159,9 @@ protected:
         EXPECT_NE(c.leitura, Leitura::Recusa) << "read a picture it should refuse";
         if (!r->aviso.empty()) std::printf("[ medida ] %-52s aviso: %s\n", c.modelo.c_str(), r->aviso.c_str());
         EXPECT_EQ(r->aviso.empty(), !c.aviso) << r->aviso;
+        if (c.aviso && c.motivo) {
+            EXPECT_NE(r->aviso.find(c.motivo), std::string::npos) << r->aviso;
+        }
         const auto v = std::make_unique<Verdade>(CalculaVerdade(*cena));
         const Erros e = Compara(*r, *v);
         const Simk medida = SimkDe(r->matAnel1, r->matAnel2, r->matAng, 1.5);
@@ -310,6 +313,7 @@ std::vector<Caso> Casos()
     for (const char *m : {"esfera:7.0+desfoque:2.1", "torica:7.9000,6.9271,90+desfoque:2.1"}) {
         Caso c{m, {0.25, 1.0, 0.25, 0.5, 0.5, 0.25}};
         c.aviso = true;
+        c.motivo = "desfocada demais para uma leitura";
         casos.push_back(c);
     }
     // Decentration: the table is corrected for the reflex's offset from the
@@ -397,10 +401,13 @@ std::vector<Caso> Casos()
     // all the same, and so is the 0.05 x 0.9 mm cone off the centre; the
     // others are not, and their bounds guard today's
     // level (the steepest's 3 mm SimK too, 0.32 D low): each was a success
-    // without a word before the warning.
+    // without a word before the warning. The pictures are sharp, and the
+    // reason given is the cone: the steepest one's narrow innermost rings
+    // once read as a blurred picture's, and the operator was told to focus.
     {
         Caso c{"ceratocone:7.7,0.03,0.6,0,0", cone};
         c.aviso = true;
+        c.motivo = "cone acentuado";
         casos.push_back(c);
         struct Guarda {
             const char *modelo;
@@ -416,6 +423,7 @@ std::vector<Caso> Casos()
                                 Guarda{"ceratocone:7.7,0.05,0.6,0,0", 0.38, 1.55, 2.4, 0.35}}) {
             c = {g.modelo, {0.25, 1.0, g.demais, g.primeiro, g.centro, g.simk}};
             c.aviso = true;
+            c.motivo = "cone acentuado";
             casos.push_back(c);
         }
     }
