@@ -384,13 +384,29 @@ constexpr double kRuidoCameraMaximo = 5.5;  // grey levels
 constexpr double kCilindroMaximo = 15;  // D
 
 // A blurred picture: its blur against the spacing of the innermost rings
-// (ring 0 to ring 1) sets how far their edges merge. Up to 0.243 of that
-// spacing every regular cornea tried reads within 0.20 D (spheres of 6.5
-// to 10 mm, torics of 1 to 6 D, conicoids; 1.5 px of added defocus stays
-// under 0.243 from 6.5 mm up); from 0.249 a 6 D toric read its innermost
-// ring 0.3 to 0.46 D off, a 7.0 mm sphere 0.37 D, a 6.5 mm one 0.30 D,
-// without a word.
-constexpr double kDesfoqueRelativoMaximo = 0.245;
+// (ring 0 to ring 1) sets how far their edges merge. Up to 0.240 of that
+// spacing the regular corneas tried read within 0.25 D (spheres of 6.5
+// to 10 mm, torics of 1 to 6 D, conicoids under 1 to 2.2 px of added
+// defocus); a prolate 6.8 mm conicoid read 0.265 D off at 0.241, and from
+// 0.249 a 6 D toric read its innermost ring 0.3 to 0.46 D off, a 7.0 mm
+// sphere 0.37 D, a 6.5 mm one 0.30 D, without a word. A 6.5 mm sphere
+// under 1.5 px of added defocus reaches 0.242 (0.11 D off).
+constexpr double kDesfoqueRelativoMaximo = 0.240;
+
+// Camera noise makes the blur itself uncertain. The innermost ring's
+// edges move out by s^2 / 2r, and on a blurred picture of a steep cornea
+// that ring is narrow against its blur: its width and its blur trade off,
+// and noise moves the measured blur along that trade (a 6.5 mm sphere
+// under 1.8 px of added defocus and noise of 5 grey levels measured
+// 1.94 px where it has 2.2, its innermost ring 0.1 px short and 0.9 D
+// off). Blurred pictures under noise of 3 to 5 grey levels, within both
+// limits alone, read up to 0.6 D off without a word (20 of 600): each
+// grey level of noise over the camera's own brings the blur's limit
+// 0.015 nearer, and a blurred picture beyond it warns. Sharp pictures,
+// whose blur no steep cone raises past kDesfoqueConeMaximo, are not
+// concerned.
+constexpr double kDesfoquePorRuido = 0.015;  // per grey level
+constexpr double kRuidoCameraProprio = 2.2;  // grey levels: what a clean picture reads
 
 double DesfoqueRelativo(const Deteccao &det)
 {
@@ -427,22 +443,26 @@ double SegundaDiferencaCentral(const Resultado &r)
 
 // Why a reading may be off beyond the bounds, or none: a picture too
 // blurred for any cornea, a cone the rings cannot follow, or a picture too
-// noisy or blurred for it, an astigmatism too strong, or a picture too
-// noisy for any cornea. `desajuste` is the reflex fit's misfit (0: the
-// rings were concentric).
+// noisy or blurred for it, an astigmatism too strong, a picture too noisy
+// for any cornea, or too blurred for its noise. `desajuste` is the reflex
+// fit's misfit (0: the rings were concentric).
 const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desajuste)
 {
     constexpr const char *kRuidoGeral =
         "a imagem tem ruído demais para uma leitura precisa: as potências podem estar erradas em mais de 0,25 D";
     constexpr const char *kDesfocada =
         "a imagem está desfocada demais para uma leitura precisa: as potências podem estar erradas em mais de 0,25 D";
+    constexpr const char *kDesfocadaComRuido =
+        "a imagem está desfocada e tem ruído demais para uma leitura precisa: as potências podem estar erradas em "
+        "mais de 0,25 D";
     // Blur merges the innermost rings whatever the cornea, and merged rings
     // read as a cone's fast change: on a picture more blurred than a steep
     // cone bears, the first reason. A steep cone's innermost rings are thin
     // and close on a sharp picture too (the centred 0.05 x 0.6 mm cone: a
     // blur of 1.61 px, 0.31 of their spacing; 0.04 x 0.6 mm 1.49 px,
     // 0.25): there the cone is the reason, and refocusing would not help.
-    const bool desfocada = DesfoqueRelativo(det) > kDesfoqueRelativoMaximo;
+    const double relativo = DesfoqueRelativo(det);
+    const bool desfocada = relativo > kDesfoqueRelativoMaximo;
     if (desfocada && det.desfoque[0] > kDesfoqueConeMaximo) return kDesfocada;
     if (desajuste > kDesajusteReflexoMaximo)
         return "o vértice da córnea não foi localizado com precisão (cone acentuado perto do centro): as potências "
@@ -468,7 +488,11 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
     if (desajuste == 0 && CilindroCentral(r) > kCilindroMaximo)
         return "o astigmatismo é forte demais para uma leitura precisa: as potências podem estar erradas em mais de "
                "0,25 D";
-    return det.ruidoEfetivo() > kRuidoCameraMaximo ? kRuidoGeral : nullptr;
+    if (det.ruidoEfetivo() > kRuidoCameraMaximo) return kRuidoGeral;
+    const double ruidoAcima = std::max(0.0, det.ruidoEfetivo() - kRuidoCameraProprio);
+    if (det.desfoque[0] > kDesfoqueConeMaximo && relativo + kDesfoquePorRuido * ruidoAcima > kDesfoqueRelativoMaximo)
+        return kDesfocadaComRuido;
+    return nullptr;
 }
 
 std::string Milimetros(double mm)

@@ -316,6 +316,19 @@ std::vector<Caso> Casos()
         c.motivo = "desfocada demais para uma leitura";
         casos.push_back(c);
     }
+    // Camera noise makes the measured blur uncertain, and the innermost
+    // ring's edges are moved out by it: these pictures, each within the
+    // blur's limit and the noise's alone, read that ring 0.27 to 0.6 D off
+    // with no more than an unread sector's warning. The seeds are those
+    // whose noise drew the blur low.
+    for (const auto &[modelo, semente, motivo, anel] :
+         {std::tuple{"conica:6.8,-0.6+desfoque:1.5", 3u, "desfocada demais", 0.5},
+          std::tuple{"esfera:7.0+desfoque:2.0+ruido:4", 2u, "desfocada demais", 0.6},
+          std::tuple{"torica:7.0,6.3,0+desfoque:1.8+ruido:4", 2u, "desfocada e tem ruído demais", 0.65}}) {
+        Caso c{modelo, {0.25, 1.0, 0.30, anel, anel, 0.25}, Leitura::Le, true, motivo, semente};
+        c.aviso = true;
+        casos.push_back(c);
+    }
     // Decentration: the table is corrected for the reflex's offset from the
     // camera axis, so an eye up to 2.5 mm off reads within 0.10 D; further
     // off it is refused.
