@@ -110,29 +110,42 @@ struct Curso {
     std::vector<double> harmonicos;  // empty for the short average
 };
 
-// The harmonics fitted again without the points that stray from them.
-std::optional<Curso> CursoHarmonico(const std::vector<int> &meridianos, const std::vector<double> &r, int ordem)
+// The harmonics fitted again without the points that stray from them; in
+// `eliptica`, fitted to 1 / r^2 and read back as distances. A centred
+// ellipse, the innermost ring of a regular astigmatism, is exactly
+// 1, cos 2t, sin 2t in 1 / r^2; in r it needs cos 4t, sin 4t and beyond
+// too (a 6 D toric's innermost ring about 0.04 px of cos 4t), terms that
+// camera noise does not let the fit take (see kRestoOrdemForte).
+std::optional<Curso> CursoHarmonico(const std::vector<int> &meridianos, const std::vector<double> &r, int ordem,
+                                    bool eliptica = false)
 {
+    const auto escala = [eliptica](double x) { return eliptica ? 1 / (x * x) : x; };
+    const auto distancia = [eliptica](double u) { return eliptica ? 1 / std::sqrt(u) : u; };
     std::vector<int> dentro = meridianos;
-    std::vector<double> rDentro = r;
+    std::vector<double> rDentro;
+    for (const double x : r) rDentro.push_back(escala(x));
     std::vector<double> coeficientes;
     for (int volta = 0; volta < kIteracoesRobustas; ++volta) {
         auto c = AjustaHarmonicos(dentro, rDentro, ordem);
         if (!c) return std::nullopt;
         coeficientes = std::move(*c);
         std::vector<double> residuos(r.size());
-        for (size_t i = 0; i < r.size(); ++i) residuos[i] = std::abs(r[i] - Harmonicos(coeficientes, meridianos[i]));
+        for (size_t i = 0; i < r.size(); ++i) {
+            const double u = Harmonicos(coeficientes, meridianos[i]);
+            if (!(u > 0)) return std::nullopt;
+            residuos[i] = std::abs(r[i] - distancia(u));
+        }
         const double limite = std::max(kResiduoMinimo, kDesviosRobustos * kMadParaDesvio * Mediana(residuos));
         const size_t antes = dentro.size();
         dentro.clear();
         rDentro.clear();
         for (size_t i = 0; i < r.size(); ++i)
-            if (residuos[i] <= limite) dentro.push_back(meridianos[i]), rDentro.push_back(r[i]);
+            if (residuos[i] <= limite) dentro.push_back(meridianos[i]), rDentro.push_back(escala(r[i]));
         if (dentro.size() == antes) break;
     }
     Curso curso{};
     curso.valor.fill(std::numeric_limits<double>::quiet_NaN());
-    for (int m : meridianos) curso.valor[m] = Harmonicos(coeficientes, m);
+    for (int m : meridianos) curso.valor[m] = distancia(Harmonicos(coeficientes, m));
     curso.harmonicos = std::move(coeficientes);
     return curso;
 }
@@ -376,6 +389,21 @@ bool ConsolidaAneis(Deteccao &d, std::string *motivo)
             // finer detail (a small cone) keeps the average.
             auto harmonico = CursoHarmonico(meridianos, r, ordem);
             double residuo = harmonico ? Rms(bruto, d.ultimo, j, *harmonico) : 1e9;
+            // On a picture too noisy for the cos 4t terms, the course of an
+            // ellipse keeps what they would take, with no more terms for
+            // the noise: a 6 D toric under noise of 5 grey levels read its
+            // innermost ring 0.13 to 0.21 D off without it (four lobes, at
+            // the cos 4t of its ellipse), 0.03 to 0.08 D with it; under 8,
+            // 0.18 to 0.22 D against 0.05 to 0.08. On a clean picture the
+            // cos 4t terms do it; there the ellipse's course, taken for a
+            // narrow cone's pointed innermost ring, hid the cone (a 0.02 x
+            // 0.6 mm cone 1 mm below the centre lost its warning and read
+            // 0.34 D off).
+            if (!limpa) {
+                auto eliptico = CursoHarmonico(meridianos, r, ordem, true);
+                const double residuoEliptico = eliptico ? Rms(bruto, d.ultimo, j, *eliptico) : 1e9;
+                if (residuoEliptico < residuo) harmonico = std::move(eliptico), residuo = residuoEliptico;
+            }
             if (ordem < kOrdemAstigmatismoForte) {
                 const double resto = limpa ? kRestoOrdemForteLimpa : kRestoOrdemForte;
                 auto forte = CursoHarmonico(meridianos, r, kOrdemAstigmatismoForte);

@@ -367,12 +367,13 @@ constexpr double kDesfoqueConeMaximo = 1.65;  // px
 // within the bounds up to 12 (any cornea warns beyond 5.5, below).
 constexpr double kRuidoCameraConeMaximo = 3.6;  // grey levels
 
-// Camera noise that any cornea reads through within 0.25 D: a 6 D toric,
-// the most sensitive, reads its innermost ring 0.03 D further off per grey
-// level (0.21 D at 5 on the worst of six pictures at each of four axes,
-// 0.24 D at 6, 0.29 D at 8, 0.41 D at 16), a sphere 0.02 D. Beyond it the
-// reading warns; beyond some 30 grey levels the rings' scatter refuses the
-// picture.
+// Camera noise that any cornea reads through within 0.25 D: a 6.5 mm
+// sphere, the most sensitive, read its innermost ring up to 0.11 D off
+// under 5 grey levels, 0.17 D under 8 and 0.33 D under 16 (six pictures
+// each), a 6 D toric 0.09, 0.22 and 0.30 D (24 pictures, four axes; 0.21 D
+// under 5 while noise kept its ellipse's cos 4t terms out). Beyond this
+// limit the reading warns; beyond some 30 grey levels the rings' scatter
+// refuses the picture.
 constexpr double kRuidoCameraMaximo = 5.5;  // grey levels
 
 // The rings of a strong astigmatism are ellipses whose course turns fast

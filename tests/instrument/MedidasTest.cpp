@@ -324,7 +324,8 @@ std::vector<Caso> Casos()
     for (const auto &[modelo, semente, motivo, anel] :
          {std::tuple{"conica:6.8,-0.6+desfoque:1.5", 3u, "desfocada demais", 0.5},
           std::tuple{"esfera:7.0+desfoque:2.0+ruido:4", 2u, "desfocada demais", 0.6},
-          std::tuple{"torica:7.0,6.3,0+desfoque:1.8+ruido:4", 2u, "desfocada e tem ruído demais", 0.65}}) {
+          std::tuple{"esfera:7.0+desfoque:1.8+ruido:4", 2u, "desfocada e tem ruído demais", 0.45},
+          std::tuple{"torica:7.0,6.3,0+desfoque:1.8+ruido:4", 2u, "desfocada", 0.65}}) {
         Caso c{modelo, {0.25, 1.0, 0.30, anel, anel, 0.25}, Leitura::Le, true, motivo, semente};
         c.aviso = true;
         casos.push_back(c);
@@ -349,15 +350,23 @@ std::vector<Caso> Casos()
     for (const char *m : {"esfera:9.0+desc:0,-3", "esfera:7.8+desc:-2.5,-2.5"})
         casos.push_back({m, {}, Leitura::Recusa, true, "o olho não está centrado"});
     // Noise: never a success with a point more than 0.25 D off. Up to 5
-    // grey levels every cornea reads within 0.25 D without a word (a 6 D
-    // toric, the most sensitive, within 0.21 D); from 6 the reading warns
-    // (8 put a 6 D toric's innermost ring 0.29 D off, 25 a sphere's 0.44 D),
-    // and from some 30 the picture is refused.
-    for (const char *m : {"torica:7.9000,6.9271,30+ruido:5", "torica:7.9000,6.9271,90+ruido:5", "esfera:6.5+ruido:5"})
+    // grey levels every cornea reads within 0.25 D without a word; from 6
+    // the reading warns (25 put a sphere's innermost ring 0.44 D off), and
+    // from some 30 the picture is refused. A 6 D toric read its innermost
+    // ring 0.13 to 0.21 D off under 5 and 0.18 to 0.22 D under 8, in four
+    // lobes: the noise kept out the cos 4t terms of that ring's ellipse,
+    // which the ellipse's own course now keeps.
+    for (const char *m : {"torica:7.9000,6.9271,30+ruido:5", "torica:7.9000,6.9271,90+ruido:5"})
         for (const unsigned semente : {1u, 2u, 3u})
-            casos.push_back({m, {0.25, 1.0, 0.25}, Leitura::Le, true, nullptr, semente});
-    for (const char *m : {"torica:7.9000,6.9271,30+ruido:8", "esfera:7.8+ruido:20", "esfera:7.8+ruido:25",
-                          "esfera:7.8+ruido:35", "esfera:7.8+ruido:50"})
+            casos.push_back({m, {0.10, 0.95, 0.10}, Leitura::Le, true, nullptr, semente});
+    for (const unsigned semente : {1u, 2u, 3u})
+        casos.push_back({"esfera:6.5+ruido:5", {0.25, 1.0, 0.25}, Leitura::Le, true, nullptr, semente});
+    for (const unsigned semente : {1u, 2u, 3u}) {
+        Caso c{"torica:7.9000,6.9271,30+ruido:8", {0.10, 0.95, 0.10}, Leitura::Le, true, "ruído", semente};
+        c.aviso = true;
+        casos.push_back(c);
+    }
+    for (const char *m : {"esfera:7.8+ruido:20", "esfera:7.8+ruido:25", "esfera:7.8+ruido:35", "esfera:7.8+ruido:50"})
         for (const unsigned semente : {1u, 2u, 3u}) {
             Caso c{m, {0.25, 1.0, 0.30}, Leitura::LeOuRecusa, true, "ruído", semente};
             c.aviso = true;
@@ -498,12 +507,12 @@ std::vector<Caso> Casos()
     // Milder noise, that the rings' scatter cannot tell from a cone's own
     // bends: a mild cone reads within the bounds under 5 grey levels (and
     // up to 12), a steep one goes beyond them from 4 (6 here: rings 1 and
-    // beyond 0.35 D off, and the cone 1.5 mm below the centre its innermost
-    // ring 0.55 D), and the reading warns of the noise it measured on the
+    // beyond 0.37 D off, and the cone 1.5 mm below the centre its innermost
+    // ring 0.59 D), and the reading warns of the noise it measured on the
     // picture.
     casos.push_back({"ceratocone:7.7,0.04,1.2,0.7,-0.7+ruido:5", cone});
-    for (const auto &[modelo, demais, primeiro] : {std::tuple{"ceratocone:7.7,0.05,1.0,0,-1+ruido:6", 0.36, 0.5},
-                                                   std::tuple{"ceratocone:7.7,0.05,0.8,0,-1.5+ruido:6", 0.30, 0.57},
+    for (const auto &[modelo, demais, primeiro] : {std::tuple{"ceratocone:7.7,0.05,1.0,0,-1+ruido:6", 0.37, 0.5},
+                                                   std::tuple{"ceratocone:7.7,0.05,0.8,0,-1.5+ruido:6", 0.30, 0.60},
                                                    // Fainter rings carry the camera's own noise as
                                                    // brighter ones carry more: rings of 80 grey
                                                    // levels put a steep cone's flank 0.27 D off.
