@@ -485,6 +485,11 @@ std::vector<Caso> Casos()
     // warning once let through), and the reading says the picture is too
     // blurred for them.
     casos.push_back({"ceratocone:7.7,0.01,1.2,1.5,0+desfoque:1.5", cone});
+    // Blurred further, a steep cone's narrow rings merge and too few are
+    // read: the picture is refused for its blur (it was "anéis
+    // insuficientes na imagem", which sent the operator to the eye's place).
+    casos.push_back({"ceratocone:7.7,0.04,0.8,0.27,-0.03+pupila:3.5+desfoque:1.7", {}, Leitura::Recusa, true,
+                     "a imagem está desfocada demais"});
     casos.push_back({"ceratocone:7.7,0.04,1.2,0.7,-0.7+desfoque:1.5", cone});
     for (const char *m : {"ceratocone:7.7,0.03,0.8,1,0+desfoque:1.5", "ceratocone:7.7,0.05,1.0,0,-1+desfoque:1.5",
                           "ceratocone:7.7,0.05,1.0,0,-1+desfoque:1.2"}) {
