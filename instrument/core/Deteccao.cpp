@@ -82,12 +82,6 @@ constexpr double kRazaoPassoMaxima = 2.0;   // between one ring gap and the next
 // rings.
 constexpr int kAneisMeridianoBom = 5;
 constexpr int kMeridianosBonsMinimo = 270;
-// No sharp picture's innermost ring reads more blurred than this: the
-// camera's own blur is about 1.33 px, the thin innermost rings of a steep
-// narrow cone 1.61 px at most. A picture blurred beyond it that leaves too
-// few rings has them merged by the blur (steep cones under 1.7 to 2.1 px
-// of added defocus), and focusing again is what helps.
-constexpr double kDesfoqueNitidaMaximo = 1.65;  // px
 
 // Profiles are independent of one another: two threads share them, each
 // taking the next block of indices as it finishes one (meridians cut short
@@ -1158,10 +1152,11 @@ std::optional<Deteccao> DetectaAneis(const Imagem &imagem, std::string *motivo)
     int bons = 0;
     for (int m = 0; m < kMeridianos; ++m)
         if (d.ultimo[m] >= kAneisMeridianoBom - 1) ++bons;
+    // A picture out of focus that leaves too few rings has them merged by
+    // the blur (steep cones under 1.7 to 2.1 px of added defocus).
     if (bons < kMeridianosBonsMinimo)
-        return falha(d.desfoque[0] > kDesfoqueNitidaMaximo
-                         ? "a imagem está desfocada demais: os anéis se fundem e não puderam ser lidos"
-                         : "anéis insuficientes na imagem");
+        return falha(d.desfocada() ? "a imagem está desfocada demais: os anéis se fundem e não puderam ser lidos"
+                                   : "anéis insuficientes na imagem");
 
     EstimaPupila(perfis, bordas, d);
     return d;

@@ -51,6 +51,13 @@ struct Deteccao {
     {
         return contrasteAneis > 0 ? ruidoCamera * std::max(1.0, kContrasteReferencia / contrasteAneis) : ruidoCamera;
     }
+
+    // No sharp picture's innermost ring reads more blurred than this: the
+    // camera's own blur is about 1.33 px, the thin innermost rings of a
+    // steep narrow cone 1.61 px at most. Beyond it the picture itself is
+    // out of focus, and focusing again is what helps.
+    static constexpr double kDesfoqueNitidaMaximo = 1.65;  // px
+    bool desfocada() const { return desfoque[0] > kDesfoqueNitidaMaximo; }
 };
 
 // Only a 640 x 480 picture with a clear concentric ring pattern yields a

@@ -403,9 +403,8 @@ constexpr double kDesfoqueRelativoMaximo = 0.240;
 // off). Blurred pictures under noise of 3 to 5 grey levels, within both
 // limits alone, read up to 0.6 D off without a word (20 of 600): each
 // grey level of noise over the camera's own brings the blur's limit
-// 0.015 nearer, and a blurred picture beyond it warns. Sharp pictures,
-// whose blur no steep cone raises past kDesfoqueConeMaximo, are not
-// concerned.
+// 0.015 nearer, and a picture out of focus (Deteccao::desfocada) beyond
+// it warns; sharp ones are not concerned.
 constexpr double kDesfoquePorRuido = 0.015;  // per grey level
 constexpr double kRuidoCameraProprio = 2.2;  // grey levels: what a clean picture reads
 
@@ -457,14 +456,15 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
         "a imagem está desfocada e tem ruído demais para uma leitura precisa: as potências podem estar erradas em "
         "mais de 0,25 D";
     // Blur merges the innermost rings whatever the cornea, and merged rings
-    // read as a cone's fast change: on a picture more blurred than a steep
-    // cone bears, the first reason. A steep cone's innermost rings are thin
-    // and close on a sharp picture too (the centred 0.05 x 0.6 mm cone: a
-    // blur of 1.61 px, 0.31 of their spacing; 0.04 x 0.6 mm 1.49 px,
-    // 0.25): there the cone is the reason, and refocusing would not help.
+    // read as a cone's fast change: on a picture out of focus (blurred
+    // beyond any sharp one), the first reason. A steep cone's innermost
+    // rings are thin and close on a sharp picture too (the centred 0.05 x
+    // 0.6 mm cone: a blur of 1.61 px, 0.31 of their spacing; 0.04 x 0.6 mm
+    // 1.49 px, 0.25): there the cone is the reason, and refocusing would
+    // not help.
     const double relativo = DesfoqueRelativo(det);
-    const bool desfocada = relativo > kDesfoqueRelativoMaximo;
-    if (desfocada && det.desfoque[0] > kDesfoqueConeMaximo) return kDesfocada;
+    const bool aneisFundidos = relativo > kDesfoqueRelativoMaximo;
+    if (aneisFundidos && det.desfocada()) return kDesfocada;
     if (desajuste > kDesajusteReflexoMaximo)
         return "o vértice da córnea não foi localizado com precisão (cone acentuado perto do centro): as potências "
                "perto do centro podem estar erradas em mais de 0,5 D";
@@ -472,7 +472,7 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
     if (segunda > kSegundaDiferencaMaxima)
         return "a curvatura muda depressa demais perto do centro (cone acentuado): as potências perto do centro "
                "podem estar erradas em mais de 0,5 D";
-    if (desfocada) return kDesfocada;
+    if (aneisFundidos) return kDesfocada;
     // Only a cornea whose rings are not concentric about one point (a cone
     // off the centre) has its reflex fitted, and leaves a misfit at all.
     if (desajuste > 0) {
@@ -491,7 +491,7 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
                "0,25 D";
     if (det.ruidoEfetivo() > kRuidoCameraMaximo) return kRuidoGeral;
     const double ruidoAcima = std::max(0.0, det.ruidoEfetivo() - kRuidoCameraProprio);
-    if (det.desfoque[0] > kDesfoqueConeMaximo && relativo + kDesfoquePorRuido * ruidoAcima > kDesfoqueRelativoMaximo)
+    if (det.desfocada() && relativo + kDesfoquePorRuido * ruidoAcima > kDesfoqueRelativoMaximo)
         return kDesfocadaComRuido;
     return nullptr;
 }
