@@ -25,13 +25,26 @@ void Renderizacao(benchmark::State &estado)
 }
 BENCHMARK(Renderizacao)->Unit(benchmark::kMillisecond);
 
-void Deteccao(benchmark::State &estado)
+void Detecta(benchmark::State &estado, const Cena &cena)
 {
-    const Imagem imagem = RenderizaFrontal(CenaCeratocone());
+    const Imagem imagem = RenderizaFrontal(cena);
     ModeloFisico::instancia();
     for (auto _ : estado) benchmark::DoNotOptimize(ProcessaFrontal(imagem, 0.024, nullptr));
 }
+
+void Deteccao(benchmark::State &estado)
+{
+    Detecta(estado, CenaCeratocone());
+}
 BENCHMARK(Deteccao)->Unit(benchmark::kMillisecond);
+
+// A noisy picture of a 6 D toric: there the innermost rings are fitted as
+// an ellipse's course too.
+void DeteccaoRuidosa(benchmark::State &estado)
+{
+    Detecta(estado, *InterpretaSuperficie("torica:7.9,6.9271,30+ruido:5"));
+}
+BENCHMARK(DeteccaoRuidosa)->Unit(benchmark::kMillisecond);
 // Detection shares the profiles between two threads: the same run with the
 // CPU column of the whole process (both threads), timed on the wall clock.
 BENCHMARK(Deteccao)
