@@ -700,6 +700,10 @@ void EstimaPupila(const std::vector<std::vector<float>> &perfis, const std::vect
                 if (std::isnan(valor)) break;
                 const double r = (b[2 * g + 1].r + b[2 * g + 2].r) / 2;
                 if (valor > limiar) {
+                    // Already the first gap is bright: no gap lies over the
+                    // pupil, and nothing places its border (inside the
+                    // innermost ring there is only the reflex's disc).
+                    if (g == 0) break;
                     const double rb = rAntes + (r - rAntes) * (limiar - vAntes) / (valor - vAntes);
                     const auto dir = Direcao(m);
                     xs.push_back(d.centroX + rb * dir[0]);

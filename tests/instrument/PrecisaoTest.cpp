@@ -162,6 +162,33 @@ TEST_F(Precisao, PupilaCentradaComSeuDiametro)
     EXPECT_NEAR((r->pupila[3] - r->pupila[1]) / 2.0, meiaLargura, 5);
 }
 
+// The pupil box holds a pupil the gaps between rings show, and none where
+// no gap lies over it: no pupil (where blur brightened the narrow gaps
+// against the dark centre, a pupil of 0.4 mm was made up), or one wider
+// than the rings read on a steep cornea (a 6.5 mm pupil came out 0.4 mm
+// wide). The maps draw the box.
+TEST_F(Precisao, PupilaSoOndeOsIntervalosAMostram)
+{
+    struct Caso {
+        const char *modelo;
+        double diametro;  // mm; 0: no box
+    };
+    for (const Caso c : {Caso{"esfera:7.8+pupila:1.5", 1.5}, Caso{"esfera:7.8+pupila:5", 5},
+                         Caso{"esfera:7.8+pupila:0+desfoque:1.5", 0}, Caso{"esfera:7.8+pupila:0+desfoque:1.5+ruido:4", 0},
+                         Caso{"esfera:6.5+pupila:6.5", 0}}) {
+        SCOPED_TRACE(c.modelo);
+        const auto r = Mede(c.modelo);
+        ASSERT_TRUE(r);
+        if (c.diametro == 0) {
+            for (const int lado : r->pupila) EXPECT_EQ(lado, 0);
+            continue;
+        }
+        const double meiaLargura = c.diametro / 2 / kFator;
+        EXPECT_NEAR((r->pupila[2] - r->pupila[0]) / 2.0, meiaLargura, 5);
+        EXPECT_NEAR((r->pupila[3] - r->pupila[1]) / 2.0, meiaLargura, 5);
+    }
+}
+
 TEST_F(Precisao, ToricaDaCilindroEEixoNaCeratometriaSimulada)
 {
     struct Caso {
