@@ -164,7 +164,7 @@ TEST_F(Precisao, PupilaCentradaComSeuDiametro)
 
 // The pupil box holds a pupil the gaps between rings show, and none where
 // no gap lies over it: no pupil (where blur brightened the narrow gaps
-// against the dark centre, a pupil of 0.4 mm was made up), or one wider
+// against the dark centre, a pupil of 0.3 mm was made up), or one wider
 // than the rings read on a steep cornea (a 6.5 mm pupil came out 0.4 mm
 // wide). The maps draw the box.
 TEST_F(Precisao, PupilaSoOndeOsIntervalosAMostram)
