@@ -656,12 +656,22 @@ constexpr double kDegrauPupila = 20;
 
 // The background in gap g of a profile (after bright ring g): its lowest
 // sample, the blurred edges beside it left out; NaN where the gap is too
-// narrow for that.
-double FundoNoIntervalo(const std::vector<float> &v, const std::vector<Borda> &b, int g)
+// narrow for that. Given the picture's blur `sigma` and the rings'
+// `contraste`, the light the two rings' blurred edges spill into the gap is
+// taken off: in a narrow gap of a blurred picture it is a third of the
+// rings' contrast, more than half the step from the pupil to the iris.
+double FundoNoIntervalo(const std::vector<float> &v, const std::vector<Borda> &b, int g, double sigma = 0,
+                        double contraste = 0)
 {
     const int i0 = static_cast<int>(b[2 * g + 1].r / kPasso) + 2, i1 = static_cast<int>(b[2 * g + 2].r / kPasso) - 2;
     if (i1 <= i0) return std::numeric_limits<double>::quiet_NaN();
-    return *std::min_element(v.begin() + i0, v.begin() + i1);
+    const auto menor = std::min_element(v.begin() + i0, v.begin() + i1);
+    if (!(sigma > 0 && contraste > 0)) return *menor;
+    const double r = static_cast<double>(menor - v.begin()) * kPasso;
+    double antes, depois, densidade;
+    Normal().valor((b[2 * g + 1].r - r) / sigma, antes, densidade);
+    Normal().valor((r - b[2 * g + 2].r) / sigma, depois, densidade);
+    return *menor - contraste * (antes + depois);
 }
 
 // The samples of the dark centre inside a profile's first edge, its blurred
@@ -677,6 +687,9 @@ std::pair<int, int> DiscoCentral(const std::vector<Borda> &b)
 void EstimaPupila(const std::vector<std::vector<float>> &perfis, const std::vector<std::vector<Borda>> &bordas,
                   Deteccao &d)
 {
+    const auto fundoNoIntervalo = [&d](const std::vector<float> &v, const std::vector<Borda> &b, int g) {
+        return FundoNoIntervalo(v, b, g, d.desfoque[0], d.contrasteAneis);
+    };
     std::vector<double> centrais, externos;
     for (int m = 0; m < kMeridianos; ++m) {
         const auto &v = perfis[m];
@@ -685,7 +698,7 @@ void EstimaPupila(const std::vector<std::vector<float>> &perfis, const std::vect
         const auto [inicioDisco, fimDisco] = DiscoCentral(b);
         for (int i = inicioDisco; i < fimDisco; ++i) centrais.push_back(v[i]);
         for (int g = std::max(0, d.ultimo[m] - 4); g < d.ultimo[m]; ++g)
-            if (const double fundo = FundoNoIntervalo(v, b, g); !std::isnan(fundo)) externos.push_back(fundo);
+            if (const double fundo = fundoNoIntervalo(v, b, g); !std::isnan(fundo)) externos.push_back(fundo);
     }
     const double nivelPupila = Mediana(centrais), nivelIris = Mediana(externos);
     if (nivelIris - nivelPupila >= kDegrauPupila) {
@@ -696,7 +709,7 @@ void EstimaPupila(const std::vector<std::vector<float>> &perfis, const std::vect
             const auto &b = bordas[m];
             double rAntes = 0, vAntes = nivelPupila;
             for (int g = 0; g < d.ultimo[m]; ++g) {
-                const double valor = FundoNoIntervalo(v, b, g);
+                const double valor = fundoNoIntervalo(v, b, g);
                 if (std::isnan(valor)) break;
                 const double r = (b[2 * g + 1].r + b[2 * g + 2].r) / 2;
                 if (valor > limiar) {

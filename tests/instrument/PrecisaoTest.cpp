@@ -166,7 +166,9 @@ TEST_F(Precisao, PupilaCentradaComSeuDiametro)
 // no gap lies over it: no pupil (where blur brightened the narrow gaps
 // against the dark centre, a pupil of 0.3 mm was made up), or one wider
 // than the rings read on a steep cornea (a 6.5 mm pupil came out 0.4 mm
-// wide). The maps draw the box.
+// wide). Blur spills the rings' light into the gaps: under 1.5 px of added
+// defocus pupils came out 0.3 to 0.4 mm narrow (a cone's up to 1.6 mm)
+// until that light was taken off. The maps draw the box.
 TEST_F(Precisao, PupilaSoOndeOsIntervalosAMostram)
 {
     struct Caso {
@@ -174,6 +176,8 @@ TEST_F(Precisao, PupilaSoOndeOsIntervalosAMostram)
         double diametro;  // mm; 0: no box
     };
     for (const Caso c : {Caso{"esfera:7.8+pupila:1.5", 1.5}, Caso{"esfera:7.8+pupila:5", 5},
+                         Caso{"esfera:7.8+pupila:3+desfoque:1.5", 3},
+                         Caso{"ceratocone:7.7,0.03,0.8,0,-1+pupila:5+desfoque:1.5", 5},
                          Caso{"esfera:7.8+pupila:0+desfoque:1.5", 0}, Caso{"esfera:7.8+pupila:0+desfoque:1.5+ruido:4", 0},
                          Caso{"esfera:6.5+pupila:6.5", 0}}) {
         SCOPED_TRACE(c.modelo);
