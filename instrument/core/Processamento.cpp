@@ -351,14 +351,6 @@ constexpr double kRuidoConeMaximo = 0.016;  // px
 // over them.
 constexpr double kSegundaDiferencaAcentuado = 0.5;  // D
 
-// Blur smears a steep cone's rings where their course bends fast: such a
-// cone read its rings 1 and beyond up to 0.37 D off under 1.5 px of added
-// defocus (a picture's blur of 1.96 to 2.04 px), 0.254 D under 1.2 px
-// (1.68 to 1.73 px) and within 0.24 D under 1.1 px (1.60 to 1.64 px);
-// milder cones read within 0.24 D at 1.5 px, and the camera's own blur is
-// about 1.33 px.
-constexpr double kDesfoqueConeMaximo = 1.65;  // px
-
 // The camera's noise on single pixels, where the scatter of the rings
 // cannot yet tell it from a cone's shape: a steep cone read its rings 1
 // and beyond 0.25 to 0.36 D off (the 0.05 x 0.8 mm cone 1.5 mm below the
@@ -480,7 +472,13 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
         if (det.dispersaoRuido > kRuidoConeMaximo || (acentuado && det.ruidoEfetivo() > kRuidoCameraConeMaximo))
             return "a imagem tem ruído demais para ler um cone com precisão: as potências perto do centro podem "
                    "estar erradas em mais de 0,25 D";
-        if (acentuado && det.desfoque[0] > kDesfoqueConeMaximo)
+        // Blur smears a steep cone's rings where their course bends fast:
+        // such a cone read its rings 1 and beyond up to 0.37 D off under
+        // 1.5 px of added defocus (a picture's blur of 1.96 to 2.04 px),
+        // 0.254 D under 1.2 px (1.68 to 1.73 px) and within 0.24 D under
+        // 1.1 px (1.60 to 1.64 px): a picture out of focus is too blurred
+        // for it. Milder cones read within 0.24 D at 1.5 px.
+        if (acentuado && det.desfocada())
             return "a imagem está desfocada demais para ler um cone acentuado com precisão: as potências podem "
                    "estar erradas em mais de 0,25 D";
     }

@@ -12,13 +12,13 @@
 #include "Tabelas.h"
 #include "Texto.h"
 
-#include <QPainter>
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImageWriter>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QStringDecoder>
 
