@@ -455,6 +455,96 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
     return AnelAjustado{p[3], p[4], p[5], p[1] / meia, p[2]};
 }
 
+// The blur of the two innermost rings fitted together: one background under
+// both, one contrast, their four edges and one blur, with the third ring's
+// rising edge (fixed) reaching into the last gap. Fitted one at a time,
+// each beside the other's fixed edges, the narrow innermost rings of a
+// steep cone or a steep cornea (about 3 px wide, their gap as narrow)
+// traded their blur against the neighbour's tail and read it too high: the
+// centred 0.05 x 0.6 mm cone 1.61 px where every ring of a regular cornea
+// reads 1.32, a 5 mm sphere 1.45; with that blur the cone's innermost ring
+// read 0.11 px too far out, its centre 2.3 D off. Over an iris the
+// background also bends (its shading and texture change across the two
+// rings: 1.34 px on the calibration spheres with a straight background), so
+// there it takes a quadratic term; over a pupil it is flat, and the term
+// would trade against a narrow cone's rings. `e`: the two rings' edges,
+// `proximo`: the third ring's rising edge (0: none), fitted between
+// `inicio` and `fim` (px) from `sigma`. The blur, or nothing where the fit
+// does not settle near the edges given.
+constexpr int kVoltasConjunto = 10;
+// Where the two innermost rings fitted together read the blur less than
+// the innermost ring alone by more than this (px), the single fit carried
+// the neighbour's tail: regular corneas read both within 0.02 px.
+constexpr double kDesfoqueAcoplado = 0.05;
+std::optional<double> DesfoqueConjunto(const std::vector<float> &v, const std::array<double, 4> &e, double proximo,
+                                       double inicio, double fim, double sigma, bool fundoCurvo)
+{
+    // Level, slope, contrast, the four edges, blur; the background's
+    // curvature last, only when asked for.
+    constexpr int K = 9;
+    const int n = static_cast<int>(v.size());
+    const int i0 = std::max(0, static_cast<int>(std::ceil(inicio / kPasso)));
+    const int i1 = std::min(n - 1, static_cast<int>(std::floor(fim / kPasso)));
+    if (i1 - i0 < 20) return std::nullopt;
+    const TabelaNormal &normal = Normal();
+    const double centro = (inicio + fim) / 2, meia = std::max(1.0, (fim - inicio) / 2);
+    const int livres = fundoCurvo ? K : K - 1;
+    double p[K] = {0, 0, 0, e[0], e[1], e[2], e[3], sigma, 0};
+    // Four edges and the blur settle more slowly than one ring's.
+    for (int volta = 0; volta <= kVoltasConjunto; ++volta) {
+        // The first pass solves the linear terms alone (background and
+        // contrast) for the starting edges.
+        const int k = volta == 0 ? 3 : livres;
+        double a[K][K] = {}, b[K] = {};
+        const double inverso = 1 / p[7];
+        for (int i = i0; i <= i1; ++i) {
+            const double r = i * kPasso, u = (r - centro) / meia, curva = u * u - 1.0 / 3;
+            double g = 0, dSigma = 0, dBorda[4];
+            for (int k = 0; k < 4; ++k) {
+                const double z = (r - p[3 + k]) * inverso, sinal = k % 2 == 0 ? 1 : -1;
+                double F, f;
+                normal.valor(z, F, f);
+                g += sinal * F;
+                dBorda[k] = -sinal * p[2] * inverso * f;
+                dSigma -= sinal * f * z;
+            }
+            if (proximo > 0) {
+                const double z = (r - proximo) * inverso;
+                double F, f;
+                normal.valor(z, F, f);
+                g += F;
+                dSigma -= f * z;
+            }
+            const double j[K] = {1, u, g, dBorda[0], dBorda[1], dBorda[2], dBorda[3], p[2] * inverso * dSigma, curva};
+            const double resto = v[i] - (p[0] + p[1] * u + p[2] * g + p[8] * curva);
+            for (int x = 0; x < k; ++x) {
+                b[x] += j[x] * resto;
+                for (int y = x; y < k; ++y) a[x][y] += j[x] * j[y];
+            }
+        }
+        for (int x = 0; x < k; ++x)
+            for (int y = 0; y < x; ++y) a[x][y] = a[y][x];
+        if (!(k == 3 ? Resolve<3>(a, b) : k == K ? Resolve<K>(a, b) : Resolve<K - 1>(a, b))) return std::nullopt;
+        if (volta == 0) {
+            for (int x = 0; x < 3; ++x) p[x] += b[x];
+            if (p[2] <= 0) return std::nullopt;
+            continue;
+        }
+        // Steps held to a fraction of a pixel, as in a single ring's fit.
+        double passo = 2 * std::abs(b[7]);
+        for (int x = 3; x < 7; ++x) passo = std::max(passo, std::abs(b[x]));
+        const double escala = passo > 0.5 ? 0.5 / passo : 1.0;
+        for (int x = 0; x < k; ++x) p[x] += escala * b[x];
+        if (!(p[7] >= kSigmaAjusteMinimo && p[7] <= kSigmaAjusteMaximo) || p[2] <= 0 ||
+            !(p[3] < p[4] && p[4] < p[5] && p[5] < p[6]))
+            return std::nullopt;
+        if (passo < kPassoConvergido) break;
+    }
+    for (int k = 0; k < 4; ++k)
+        if (std::abs(p[3 + k] - e[k]) > kDesvioBordaMaximo) return std::nullopt;
+    return p[7];
+}
+
 // Every bright ring of the profile (a rising edge, then a falling one)
 // fitted between the middles of the gaps beside it; its edges then move
 // out by s^2 / 2r, as far as the blur of a curved edge moved them in. A
@@ -881,10 +971,10 @@ struct Desfoque {
     double contraste;  // the innermost ring's, grey levels; 0: unknown
 };
 // Read on the profiles of every fifth meridian, with their half-height
-// edges (`perfis`, `bordas`: one per meridian); the slope only when
-// `medeInclinacao` (none otherwise).
+// edges (`perfis`, `bordas`: one per meridian); the slope only
+// `sobreIris` (none over a pupil).
 Desfoque DesfoqueDosAneis(const std::vector<std::vector<float>> &perfis,
-                          const std::vector<std::vector<Borda>> &bordas, bool medeInclinacao)
+                          const std::vector<std::vector<Borda>> &bordas, bool sobreIris)
 {
     constexpr int kMeridianosDesfoque = 72;
     constexpr double kLivre = std::numeric_limits<double>::quiet_NaN();
@@ -895,6 +985,9 @@ Desfoque DesfoqueDosAneis(const std::vector<std::vector<float>> &perfis,
         perfil.bordas = bordas[m];
     };
     std::array<double, kMeridianosDesfoque> livres{}, contrastes{};
+    // The two innermost rings' edges as their own fits left them (and the
+    // third ring's rising edge; 0: none), where both fits settled.
+    std::array<std::optional<std::array<double, 5>>, kMeridianosDesfoque> bordasAjustadas;
     EmParalelo(kMeridianosDesfoque, [&](int inicio, int fim) {
         std::vector<double> sigmas;
         Perfil perfil;
@@ -902,17 +995,53 @@ Desfoque DesfoqueDosAneis(const std::vector<std::vector<float>> &perfis,
             copia(k, perfil);
             AjustaAneis(perfil, nullptr, sigmas, 2, 0, nullptr, &contrastes[k]);
             livres[k] = sigmas[0];
+            const auto &b = perfil.bordas;
+            if (sigmas[0] > 0 && sigmas[1] > 0 && b.size() >= 4 && b[0].subida && !b[1].subida && b[2].subida &&
+                !b[3].subida)
+                bordasAjustadas[k] = {b[0].r, b[1].r, b[2].r, b[3].r, b.size() >= 5 && b[4].subida ? b[4].r : 0.0};
         }
     });
-    std::vector<double> todos, todosContrastes;
+    const auto mediana = [](const std::array<double, kMeridianosDesfoque> &medidas) -> std::optional<double> {
+        std::vector<double> validas;
+        for (const double m : medidas)
+            if (m > 0) validas.push_back(m);
+        if (validas.size() < kMeridianosDesfoque / 3) return std::nullopt;
+        return Mediana(std::move(validas));
+    };
+    std::vector<double> todosContrastes;
     for (int k = 0; k < kMeridianosDesfoque; ++k)
-        if (livres[k] > 0) todos.push_back(livres[k]), todosContrastes.push_back(contrastes[k]);
-    const bool medidos = todos.size() >= kMeridianosDesfoque / 3;
-    const double geral = medidos ? Mediana(todos) : kSigmaTotalTipico;
+        if (livres[k] > 0) todosContrastes.push_back(contrastes[k]);
+    const auto sozinho = mediana(livres);
+    const bool medidos = sozinho.has_value();
+    double geral = sozinho.value_or(kSigmaTotalTipico);
+    // On a picture in focus the two innermost rings are fitted together
+    // too (each meridian from its own fits' edges: the innermost ring's
+    // window inside, to the middle of the gap after the second ring), and
+    // that blur is the picture's. Out of focus the rings merge into a
+    // wave whose blur and contrast trade off over a longer window, and
+    // every bound on a blurred picture was measured with the innermost
+    // ring's own fit: there it stays.
+    if (medidos && geral <= Deteccao::kDesfoqueNitidaMaximo) {
+        std::array<double, kMeridianosDesfoque> conjuntos{};
+        EmParalelo(kMeridianosDesfoque, [&](int inicio, int fim) {
+            for (int k = inicio; k < fim; ++k) {
+                if (!bordasAjustadas[k]) continue;
+                const auto &b = *bordasAjustadas[k];
+                const std::array<double, 4> e{b[0], b[1], b[2], b[3]};
+                const double proximo = b[4];
+                const double ate = proximo > 0 ? (e[3] + proximo) / 2 : e[3] + (e[3] - e[2]) / 2;
+                const double desde = std::max(kInicioCentro, e[0] - (e[2] - e[1]));
+                const auto &v = perfis[k * kMeridianos / kMeridianosDesfoque];
+                conjuntos[k] = DesfoqueConjunto(v, e, proximo, desde, ate, livres[k], sobreIris).value_or(0.0);
+            }
+        });
+        const auto conjunto = mediana(conjuntos);
+        if (conjunto && geral - *conjunto > kDesfoqueAcoplado) geral = *conjunto;
+    }
     const double contraste = medidos ? Mediana(todosContrastes) : 0.0;
     std::array<double, kPontosAnel> s;
     s.fill(geral);
-    if (!medeInclinacao) return {s, 0.0, contraste};
+    if (!sobreIris) return {s, 0.0, contraste};
 
     std::array<double, kMeridianosDesfoque> inclinacoes{};
     EmParalelo(kMeridianosDesfoque, [&](int inicio, int fim) {

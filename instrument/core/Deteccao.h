@@ -54,8 +54,9 @@ struct Deteccao {
 
     // No sharp picture's innermost ring reads more blurred than this: the
     // camera's own blur is about 1.33 px, the thin innermost rings of a
-    // steep narrow cone 1.61 px at most. Beyond it the picture itself is
-    // out of focus, and focusing again is what helps.
+    // steep narrow cone 1.61 px at most fitted alone (1.44 px fitted
+    // together, as a sharp picture's blur is). Beyond it the picture itself
+    // is out of focus, and focusing again is what helps.
     static constexpr double kDesfoqueNitidaMaximo = 1.65;  // px
     bool desfocada() const { return desfoque[0] > kDesfoqueNitidaMaximo; }
 };

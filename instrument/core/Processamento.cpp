@@ -451,9 +451,8 @@ const char *AvisoDePrecisao(const Resultado &r, const Deteccao &det, double desa
     // read as a cone's fast change: on a picture out of focus (blurred
     // beyond any sharp one), the first reason. A steep cone's innermost
     // rings are thin and close on a sharp picture too (the centred 0.05 x
-    // 0.6 mm cone: a blur of 1.61 px, 0.31 of their spacing; 0.04 x 0.6 mm
-    // 1.49 px, 0.25): there the cone is the reason, and refocusing would
-    // not help.
+    // 0.6 mm cone: a blur of 1.44 px, 0.27 of their spacing): there the cone
+    // is the reason, and refocusing would not help.
     const double relativo = DesfoqueRelativo(det);
     const bool aneisFundidos = relativo > kDesfoqueRelativoMaximo;
     if (aneisFundidos && det.desfocada()) return kDesfocada;

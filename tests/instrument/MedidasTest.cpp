@@ -419,18 +419,27 @@ std::vector<Caso> Casos()
         casos.push_back({m, cone});
     // A steep, narrow cone changes the power's step from ring to ring by
     // more than 1 D over rings 0-3, and the reading warns that its central
-    // powers may be 0.5 D off. This centred one is read within the bounds
+    // powers may be 0.5 D off. The centred ones are read within the bounds
     // all the same, and so is the 0.05 x 0.9 mm cone off the centre; the
-    // others are not, and their bounds guard today's
-    // level (the steepest's 3 mm SimK too, 0.32 D low): each was a success
-    // without a word before the warning. The pictures are sharp, and the
-    // reason given is the cone: the steepest one's narrow innermost rings
-    // once read as a blurred picture's, and the operator was told to focus.
+    // others are not, and their bounds guard today's level: each was a
+    // success without a word before the warning. The pictures are sharp,
+    // and the reason given is the cone: the steepest one's narrow innermost
+    // rings once read as a blurred picture's, and the operator was told to
+    // focus.
     {
-        Caso c{"ceratocone:7.7,0.03,0.6,0,0", cone};
-        c.aviso = true;
-        c.motivo = "cone acentuado";
-        casos.push_back(c);
+        // The two steepest centred ones have innermost rings some 3 px wide
+        // and as close: fitted one at a time, each beside its neighbour's
+        // fixed tail, they read the picture's blur at 1.49 and 1.61 px
+        // where it is 1.32, and their centres 0.3 and 2.3 D off (0.34 and
+        // 0.37 D beyond). The two rings fitted together read the blur.
+        for (const char *m :
+             {"ceratocone:7.7,0.03,0.6,0,0", "ceratocone:7.7,0.04,0.6,0,0", "ceratocone:7.7,0.05,0.6,0,0"}) {
+            Caso c{m, cone};
+            c.aviso = true;
+            c.motivo = "cone acentuado";
+            casos.push_back(c);
+        }
+        Caso c;
         struct Guarda {
             const char *modelo;
             double demais, primeiro, centro, simk = 0.25;
@@ -441,8 +450,7 @@ std::vector<Caso> Casos()
         for (const Guarda &g : {Guarda{"ceratocone:7.7,0.02,0.6,0,-1", 0.30, 0.37, 0.5},
                                 Guarda{"ceratocone:7.7,0.02,0.6,1,0", 0.30, 0.36, 0.5},
                                 Guarda{"ceratocone:7.7,0.04,0.8,0,-1", 0.31, 0.5, 0.5},
-                                Guarda{"ceratocone:7.7,0.05,0.9,0.7,-0.7", 0.25, 0.5, 0.5},
-                                Guarda{"ceratocone:7.7,0.05,0.6,0,0", 0.38, 1.55, 2.4, 0.35}}) {
+                                Guarda{"ceratocone:7.7,0.05,0.9,0.7,-0.7", 0.25, 0.5, 0.5}}) {
             c = {g.modelo, {0.25, 1.0, g.demais, g.primeiro, g.centro, g.simk}};
             c.aviso = true;
             c.motivo = "cone acentuado";
