@@ -174,3 +174,26 @@ TEST(Ruido, ContaContraOContrasteDosAneis)
             EXPECT_NEAR(d->ruidoEfetivo(), d->ruidoCamera * std::max(1.0, 150 / d->contrasteAneis), 1e-9);
         }
 }
+
+// The picture's blur is the camera's, whatever the cornea draws: a regular
+// cornea's innermost ring reads it, and so must the narrow, close innermost
+// rings of a steep centred cone or a 5.2 mm sphere (about 3 px each, which
+// fitted one at a time read it 0.05 to 0.17 px high, and moved every edge
+// by the blur's curvature term), the calibrator's ball over its dark
+// background and a 6 D toric. The 7.8 mm sphere under the same defocus is
+// the reference.
+TEST(Desfoque, ODaImagemQualquerQueSejaACornea)
+{
+    for (const char *defocagem : {"", "+desfoque:1.0"}) {
+        const auto referencia = DetectaAneis(Renderizada(std::string("esfera:7.8") + defocagem));
+        ASSERT_TRUE(referencia);
+        for (const char *base :
+             {"esfera:5.2", "ceratocone:7.7,0.04,0.6,0,0", "esfera:7.73+pupila:0", "torica:7.9000,6.9271,30"}) {
+            const std::string modelo = std::string(base) + defocagem;
+            SCOPED_TRACE(modelo);
+            const auto d = DetectaAneis(Renderizada(modelo));
+            ASSERT_TRUE(d);
+            EXPECT_NEAR(d->desfoque[0], referencia->desfoque[0], 0.03);
+        }
+    }
+}
