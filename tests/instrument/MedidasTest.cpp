@@ -430,8 +430,9 @@ std::vector<Caso> Casos()
         // The two steepest centred ones have innermost rings some 3 px wide
         // and as close: fitted one at a time, each beside its neighbour's
         // fixed tail, they read the picture's blur at 1.49 and 1.61 px
-        // where it is 1.32, and their centres 0.3 and 2.3 D off (0.34 and
-        // 0.37 D beyond). The two rings fitted together read the blur.
+        // where it is 1.32, and their rings beyond the innermost 0.34 and
+        // 0.37 D off (the 0.05 mm one's centre 2.3 D, its 3 mm SimK 0.32 D
+        // low). The two rings fitted together read the blur.
         for (const char *m :
              {"ceratocone:7.7,0.03,0.6,0,0", "ceratocone:7.7,0.04,0.6,0,0", "ceratocone:7.7,0.05,0.6,0,0"}) {
             Caso c{m, cone};
