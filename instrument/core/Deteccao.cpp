@@ -257,6 +257,10 @@ constexpr double kLimiteTabela = 8.0;
 constexpr int kTamanhoTabela = static_cast<int>(2 * kLimiteTabela / kPassoTabela) + 2;
 constexpr int kVoltasAjuste = 6;
 constexpr double kPassoConvergido = 0.01;  // px
+// A Gauss-Newton step moves no edge further than this (px; the blur counts
+// twice): a far start must not throw an edge onto the neighbouring ring.
+constexpr double kPassoMaximo = 0.5;
+double EscalaDoPasso(double passo) { return passo > kPassoMaximo ? kPassoMaximo / passo : 1.0; }
 // Beyond this radius the fit takes every other profile sample: the rings
 // there are wide, and after the blur the picture holds no detail finer
 // than a pixel. The narrow inner rings need every sample.
@@ -438,10 +442,9 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
             continue;
         }
         if (!sigmaLivre) b[5] = 0;
-        // Steps held to a fraction of a pixel: a far start must not throw
-        // an edge onto the neighbouring ring.
+        // Steps held to a fraction of a pixel.
         const double passo = std::max({std::abs(b[3]), std::abs(b[4]), 2 * std::abs(b[5])});
-        const double escala = passo > 0.5 ? 0.5 / passo : 1.0;
+        const double escala = EscalaDoPasso(passo);
         for (int x = 0; x < 6; ++x) p[x] += escala * b[x];
         if (!(p[5] >= kSigmaAjusteMinimo && p[5] <= kSigmaAjusteMaximo) || p[2] <= 0 || !(p[4] > p[3]))
             return std::nullopt;
@@ -454,6 +457,13 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
         return std::nullopt;
     return AnelAjustado{p[3], p[4], p[5], p[1] / meia, p[2]};
 }
+
+// Four edges and a blur settle more slowly than one ring's fit.
+constexpr int kVoltasConjunto = 10;
+// Where the two innermost rings fitted together read the blur less than
+// the innermost ring alone by more than this (px), the single fit carried
+// the neighbour's tail: regular corneas read both within 0.02 px.
+constexpr double kDesfoqueAcoplado = 0.05;
 
 // The blur of the two innermost rings fitted together: one background under
 // both, one contrast, their four edges and one blur, with the third ring's
@@ -471,11 +481,6 @@ std::optional<AnelAjustado> AjustaAnel(const std::vector<float> &v, double inici
 // `proximo`: the third ring's rising edge (0: none), fitted between
 // `inicio` and `fim` (px) from `sigma`. The blur, or nothing where the fit
 // does not settle near the edges given.
-constexpr int kVoltasConjunto = 10;
-// Where the two innermost rings fitted together read the blur less than
-// the innermost ring alone by more than this (px), the single fit carried
-// the neighbour's tail: regular corneas read both within 0.02 px.
-constexpr double kDesfoqueAcoplado = 0.05;
 std::optional<double> DesfoqueConjunto(const std::vector<float> &v, const std::array<double, 4> &e, double proximo,
                                        double inicio, double fim, double sigma, bool fundoCurvo)
 {
@@ -490,7 +495,6 @@ std::optional<double> DesfoqueConjunto(const std::vector<float> &v, const std::a
     const double centro = (inicio + fim) / 2, meia = std::max(1.0, (fim - inicio) / 2);
     const int livres = fundoCurvo ? K : K - 1;
     double p[K] = {0, 0, 0, e[0], e[1], e[2], e[3], sigma, 0};
-    // Four edges and the blur settle more slowly than one ring's.
     for (int volta = 0; volta <= kVoltasConjunto; ++volta) {
         // The first pass solves the linear terms alone (background and
         // contrast) for the starting edges.
@@ -500,12 +504,12 @@ std::optional<double> DesfoqueConjunto(const std::vector<float> &v, const std::a
         for (int i = i0; i <= i1; ++i) {
             const double r = i * kPasso, u = (r - centro) / meia, curva = u * u - 1.0 / 3;
             double g = 0, dSigma = 0, dBorda[4];
-            for (int k = 0; k < 4; ++k) {
-                const double z = (r - p[3 + k]) * inverso, sinal = k % 2 == 0 ? 1 : -1;
+            for (int borda = 0; borda < 4; ++borda) {
+                const double z = (r - p[3 + borda]) * inverso, sinal = borda % 2 == 0 ? 1 : -1;
                 double F, f;
                 normal.valor(z, F, f);
                 g += sinal * F;
-                dBorda[k] = -sinal * p[2] * inverso * f;
+                dBorda[borda] = -sinal * p[2] * inverso * f;
                 dSigma -= sinal * f * z;
             }
             if (proximo > 0) {
@@ -530,18 +534,17 @@ std::optional<double> DesfoqueConjunto(const std::vector<float> &v, const std::a
             if (p[2] <= 0) return std::nullopt;
             continue;
         }
-        // Steps held to a fraction of a pixel, as in a single ring's fit.
         double passo = 2 * std::abs(b[7]);
         for (int x = 3; x < 7; ++x) passo = std::max(passo, std::abs(b[x]));
-        const double escala = passo > 0.5 ? 0.5 / passo : 1.0;
+        const double escala = EscalaDoPasso(passo);
         for (int x = 0; x < k; ++x) p[x] += escala * b[x];
         if (!(p[7] >= kSigmaAjusteMinimo && p[7] <= kSigmaAjusteMaximo) || p[2] <= 0 ||
             !(p[3] < p[4] && p[4] < p[5] && p[5] < p[6]))
             return std::nullopt;
         if (passo < kPassoConvergido) break;
     }
-    for (int k = 0; k < 4; ++k)
-        if (std::abs(p[3 + k] - e[k]) > kDesvioBordaMaximo) return std::nullopt;
+    for (int borda = 0; borda < 4; ++borda)
+        if (std::abs(p[3 + borda] - e[borda]) > kDesvioBordaMaximo) return std::nullopt;
     return p[7];
 }
 
